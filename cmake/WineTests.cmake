@@ -1,0 +1,25 @@
+# Test programs are Windows executables that CTest runs through Wine, in a
+# prefix of this build tree's own (scripts/test.sh creates it and keeps one
+# wineserver alive for the run).
+set(TRALMO_WINEPREFIX "${CMAKE_BINARY_DIR}/wineprefix")
+configure_file("${CMAKE_CURRENT_LIST_DIR}/WineRun.sh.in" "${CMAKE_BINARY_DIR}/wine-run.sh"
+               @ONLY FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+               WORLD_READ WORLD_EXECUTE)
+set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_BINARY_DIR}/wine-run.sh")
+
+# tralmo_add_test(name SOURCES ... [LIBRARIES ...] [LOCK resource] [TIMEOUT s])
+# One CTest entry per program: each Wine start costs time.
+function(tralmo_add_test name)
+    cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBRARIES;LOCK" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} GTest::gtest GTest::gtest_main tralmo_warnings)
+    add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
+    if(NOT ARG_TIMEOUT)
+        set(ARG_TIMEOUT 300)
+    endif()
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT})
+    if(ARG_LOCK)
+        set_tests_properties(${name} PROPERTIES RESOURCE_LOCK "${ARG_LOCK}")
+    endif()
+    set_property(GLOBAL APPEND PROPERTY TRALMO_BINARIES ${name})
+endfunction()

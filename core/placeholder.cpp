@@ -1,0 +1,1 @@
+namespace tralmo_core_placeholder {}

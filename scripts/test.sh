@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Sets everything up, builds, and runs the whole test suite under Wine.
+# Extra arguments go to ctest (for instance -R core).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build_dir="${TRALMO_BUILD_DIR:-$root/build}"
+
+"$root/scripts/setup.sh"
+"$root/scripts/build.sh"
+
+. "$root/scripts/wine-env.sh"
+tralmo_wine_env "$build_dir"
+tralmo_null_audio "$build_dir"
+tralmo_ensure_prefix
+
+# One wineserver for the whole run: each program then starts in well under a second.
+wineserver -p || true  # already running is fine
+trap 'wineserver -k 2>/dev/null || true' EXIT
+# Start Wine's own services now, outside CTest: a service started by a test
+# program would inherit the test's output pipes and keep CTest waiting.
+wine cmd /c exit </dev/null >/dev/null 2>&1
+
+cd "$build_dir"
+ctest --output-on-failure --timeout 600 -j "$(nproc)" "$@"
