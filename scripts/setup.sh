@@ -3,9 +3,10 @@
 # Idempotent: when everything is present it only checks and returns.
 set -euo pipefail
 
+. "$(dirname "$0")/paths.sh"
 DUMB_TARBALL=libdumb_0.9.3.orig.tar.gz
 DUMB_SHA256=8d44fbc9e57f3bac9f761c3b12ce102d47d717f0dd846657fb988e0bb5d1ea33
-CACHE_DIR="${TRALMO_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/tralmo}"
+CACHE_DIR="$TRALMO_CACHE_DIR"
 
 PACKAGES=(cmake ninja-build make
           g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
