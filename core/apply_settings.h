@@ -1,0 +1,22 @@
+// Bounds the settings a pin will play with, hands two of them to DUMB and
+// derives the values block production and the output format use.
+#pragma once
+
+#include <cstdint>
+
+#include "filter_settings.h"
+
+// Initialised as the default settings derive them.
+struct DerivedSettings {
+    std::int32_t Channels = 2;                         // 1 or 2
+    std::int32_t Bits = 16;                            // 8 or 16
+    float VolumeFactor = 1.0f;                         // gain handed to duh_render; 1.0 is unity
+    float Delta = static_cast<float>(65536.0 / 44100); // module time (1/65536 s) per output frame
+};
+
+// Bounds `settings` in place: SampleRate 0 or below becomes the default
+// 44100, ItMaxToMix is held to 1..256, ResamplingQuality to 0..2; the other
+// fields are used as stored. Writes dumb_it_max_to_mix and
+// dumb_resampling_quality, which are process-wide: the settings applied last
+// govern every pin. Called under the pin's playback lock (InitPlayback).
+DerivedSettings ApplySettings(FilterSettings& settings);

@@ -1,1 +1,0 @@
-namespace tralmo_core_placeholder {}

@@ -1,0 +1,111 @@
+// Everything an output pin knows about the module it plays, and the
+// operations over it: load, restart, text lookups, block production.
+//
+// Lock guards every other field. It belongs to the pin alone and is
+// re-entrant. Whoever also holds the filter lock took that one first; the
+// filter lock is never taken while Lock is held. The one field read without
+// it is Length, for duration queries.
+#pragma once
+
+#include <windows.h>
+#include <wtypes.h>
+
+#include <atomic>
+#include <cstdint>
+
+#include "apply_settings.h"
+#include "critical_section.h"
+#include "dumb_handles.h"
+#include "filter_settings.h"
+#include "rendered_block.h"
+#include "time_base.h"
+
+class PlaybackState {
+public:
+    PlaybackState() = default;
+    PlaybackState(const PlaybackState&) = delete;
+    PlaybackState& operator=(const PlaybackState&) = delete;
+
+    // Reads and bounds the settings and registers DUMB's standard file
+    // layer. Called once, by the pin's constructor. Takes Lock.
+    void InitPlayback();
+
+    // Ends the renderer, unloads the module, calls dumb_exit and writes the
+    // settings back. Called once, by the pin's destructor. Takes Lock.
+    void ShutdownPlayback();
+
+    // Loads the module at `path` (ANSI code page) with the first DUMB loader
+    // that accepts it - the full loaders when InitialRunthrough is on, the
+    // quick ones otherwise - and starts a renderer at position 0. Returns
+    // TRUE on success, with Loaded 1, Length from DUMB (-1 when not
+    // measured), Discontinuity and SamplesDelivered 0. Returns FALSE when no
+    // loader accepts the file or no renderer starts; a module already held
+    // then plays on untouched. Takes Lock, for the whole load.
+    BOOL LoadModule(const char* path);
+
+    // The module's tag `key` ("TITLE": its name) as a new BSTR that the
+    // caller frees. E_POINTER for a null `text` or `key`; VFW_E_NOT_FOUND
+    // before a load or when the module has no such tag; E_OUTOFMEMORY;
+    // HRESULT_FROM_WIN32 when the text cannot be converted. Takes Lock.
+    HRESULT GetTagText(const char* key, BSTR* text);
+
+    // The IT song message, bytes as stored; results as GetTagText. Modules
+    // of other formats have none. Takes Lock.
+    HRESULT GetSongMessage(BSTR* text);
+
+    // Replaces the renderer by one starting at `position`; a negative
+    // position starts at 0, one beyond the largest module time at that.
+    // Sets Discontinuity, zeroes SamplesDelivered. Renderer is null
+    // afterwards when no module is held or DUMB cannot start there.
+    // Caller holds Lock.
+    void RestartAt(REFERENCE_TIME position);
+
+    // The renderer's position in module time; -1 without a renderer.
+    // Caller holds Lock.
+    std::int32_t ModulePosition() const;
+
+    // Renders as many whole frames as `capacityBytes` holds into `buffer`
+    // and returns how many it rendered; bytes past the last whole frame are
+    // not touched. Fewer than asked: the module ended inside this block. 0:
+    // the module has ended (or the capacity holds no frame); `block` and the
+    // state are then left unchanged. Caller holds Lock and has found
+    // Loaded to be 1.
+    std::int32_t RenderBlock(void* buffer, std::int32_t capacityBytes, RenderedBlock& block);
+
+    // Bytes per frame: 1, 2 or 4.
+    std::int32_t BlockAlign() const { return Bits / 8 * Channels; }
+
+    static REFERENCE_TIME ModuleToReference(std::int32_t module)
+    {
+        return time_base::ModuleToReference(module);
+    }
+    static std::int32_t ReferenceToModule(REFERENCE_TIME reference)
+    {
+        return time_base::ReferenceToModule(reference);
+    }
+    // At Settings.SampleRate.
+    REFERENCE_TIME SamplesToReference(std::int64_t frames) const
+    {
+        return time_base::SamplesToReference(frames, Settings.SampleRate);
+    }
+
+    CriticalSection Lock;
+    FilterSettings Settings;
+    // Derived from Settings by InitPlayback; until then as the defaults derive them.
+    std::int32_t Channels = DerivedSettings{}.Channels;
+    std::int32_t Bits = DerivedSettings{}.Bits;
+    float VolumeFactor = DerivedSettings{}.VolumeFactor;
+    float Delta = DerivedSettings{}.Delta;
+    // Declared module first: the renderer is released before it.
+    DuhHandle Duh;
+    SigrendererHandle Renderer;
+    std::int32_t Loaded = 0;             // 1 from the first successful load on; never cleared
+    std::int32_t Discontinuity = 0;      // 1: the next block is the first after a restart
+    std::atomic<std::int32_t> Length{0}; // module time; -1 when not measured; 0 before a load
+    std::int64_t SamplesDelivered = 0;   // frames since the last load or restart
+
+private:
+    // Installs DUMB's terminate callback for the first loop and for XM speed
+    // 0, unless LoopedPlayback is on. Caller holds Lock.
+    void ArmEndOfModule(DUH_SIGRENDERER* renderer) const;
+};
