@@ -42,6 +42,7 @@ ULONG STDMETHODCALLTYPE CUnknown::NonDelegatingRelease()
     if (remaining == 0) {
         // Guard against a re-entrant final release from the destructor.
         references_ = 1;
+        OnLastRelease();
         delete this;
         return 0;
     }

@@ -38,6 +38,12 @@ public:
 protected:
     LONG ReferenceCount() const { return references_; }
 
+    // Called when the last reference has gone, just before the object is
+    // deleted, while it is still whole: the place to stop work that calls
+    // back into derived parts. The count reads 1 meanwhile, so references
+    // taken and returned here do not delete the object twice.
+    virtual void OnLastRelease() {}
+
 private:
     LPUNKNOWN owner_;
     volatile LONG references_ = 0;

@@ -1,0 +1,281 @@
+#include "base_filter.h"
+
+#include "base_pin.h"
+#include "enum_pins.h"
+
+#include <evcode.h>
+#include <vfwmsgs.h>
+
+#include <cwchar>
+
+namespace {
+
+// Copies `source` into a fixed-size name field, cutting it to fit.
+void CopyName(WCHAR* target, size_t capacity, LPCWSTR source)
+{
+    size_t length = 0;
+    if (source != nullptr) {
+        while (length + 1 < capacity && source[length] != L'\0') {
+            target[length] = source[length];
+            ++length;
+        }
+    }
+    target[length] = L'\0';
+}
+
+} // namespace
+
+CBaseFilter::CBaseFilter(LPCTSTR name, LPUNKNOWN outer, CriticalSection* lock, REFCLSID clsid)
+    : CUnknown(name, outer), m_pLock(lock), m_clsid(clsid)
+{
+}
+
+CBaseFilter::~CBaseFilter() = default;
+
+void CBaseFilter::OnLastRelease()
+{
+    // Ignored on purpose: the filter goes away whatever a pin answers.
+    Stop();
+}
+
+HRESULT CBaseFilter::NotifyEvent(long eventCode, LONG_PTR eventParam1, LONG_PTR eventParam2)
+{
+    IMediaEventSink* sink = m_pSink;
+    if (sink == nullptr) {
+        return E_NOTIMPL;
+    }
+    if (eventCode == EC_COMPLETE) {
+        eventParam2 = reinterpret_cast<LONG_PTR>(static_cast<IBaseFilter*>(this));
+    }
+    return sink->Notify(eventCode, eventParam1, eventParam2);
+}
+
+HRESULT STDMETHODCALLTYPE CBaseFilter::QueryInterface(REFIID riid, void** ppv)
+{
+    return GetOwner()->QueryInterface(riid, ppv);
+}
+
+ULONG STDMETHODCALLTYPE CBaseFilter::AddRef()
+{
+    return GetOwner()->AddRef();
+}
+
+ULONG STDMETHODCALLTYPE CBaseFilter::Release()
+{
+    return GetOwner()->Release();
+}
+
+HRESULT STDMETHODCALLTYPE CBaseFilter::NonDelegatingQueryInterface(REFIID riid, void** ppv)
+{
+    if (ppv == nullptr) {
+        return E_POINTER;
+    }
+    if (IsEqualIID(riid, IID_IBaseFilter) || IsEqualIID(riid, IID_IMediaFilter) || IsEqualIID(riid, IID_IPersist)) {
+        return GetInterface(static_cast<IBaseFilter*>(this), ppv);
+    }
+    if (IsEqualIID(riid, IID_IAMovieSetup)) {
+        return GetInterface(static_cast<IAMovieSetup*>(this), ppv);
+    }
+    return CUnknown::NonDelegatingQueryInterface(riid, ppv);
+}
+
+HRESULT STDMETHODCALLTYPE CBaseFilter::GetClassID(CLSID* pClsID)
+{
+    if (pClsID == nullptr) {
+        return E_POINTER;
+    }
+    *pClsID = m_clsid;
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CBaseFilter::Stop()
+{
+    ScopedLock lock(*m_pLock);
+    HRESULT hr = S_OK;
+    if (m_State != State_Stopped) {
+        // Every connected pin is deactivated even when one fails; the first
+        // failure is the answer.
+        for (int n = 0; n < GetPinCount(); ++n) {
+            CBasePin* pin = GetPin(n);
+            if (pin == nullptr) {
+                break;
+            }
+            if (!pin->IsConnected()) {
+                continue;
+            }
+            const HRESULT pinResult = pin->Inactive();
+            if (FAILED(pinResult) && SUCCEEDED(hr)) {
+                hr = pinResult;
+            }
+        }
+    }
+    m_State = State_Stopped;
+    return hr;
+}
+
+HRESULT STDMETHODCALLTYPE CBaseFilter::Pause()
+{
+    ScopedLock lock(*m_pLock);
+    if (m_State == State_Stopped) {
+        for (int n = 0; n < GetPinCount(); ++n) {
+            CBasePin* pin = GetPin(n);
+            if (pin == nullptr) {
+                break;
+            }
+            if (!pin->IsConnected()) {
+                continue;
+            }
+            const HRESULT hr = pin->Active();
+            if (FAILED(hr)) {
+                return hr;
+            }
+        }
+    }
+    m_State = State_Paused;
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CBaseFilter::Run(REFERENCE_TIME tStart)
+{
+    ScopedLock lock(*m_pLock);
+    m_tStart = tStart;
+    if (m_State == State_Stopped) {
+        const HRESULT hr = Pause();
+        if (FAILED(hr)) {
+            return hr;
+        }
+    }
+    if (m_State != State_Running) {
+        for (int n = 0; n < GetPinCount(); ++n) {
+            CBasePin* pin = GetPin(n);
+            if (pin == nullptr) {
+                break;
+            }
+            if (!pin->IsConnected()) {
+                continue;
+            }
+            const HRESULT hr = pin->Run(tStart);
+            if (FAILED(hr)) {
+                return hr;
+            }
+        }
+    }
+    m_State = State_Running;
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CBaseFilter::GetState(DWORD /*dwMilliSecsTimeout*/, FILTER_STATE* State)
+{
+    if (State == nullptr) {
+        return E_POINTER;
+    }
+    *State = m_State;
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CBaseFilter::SetSyncSource(IReferenceClock* pClock)
+{
+    ScopedLock lock(*m_pLock);
+    m_pClock = ComPtr<IReferenceClock>(pClock);
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CBaseFilter::GetSyncSource(IReferenceClock** pClock)
+{
+    if (pClock == nullptr) {
+        return E_POINTER;
+    }
+    ScopedLock lock(*m_pLock);
+    m_pClock.CopyTo(pClock);
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CBaseFilter::EnumPins(IEnumPins** ppEnum)
+{
+    if (ppEnum == nullptr) {
+        return E_POINTER;
+    }
+    return CEnumPins::Create(this, ppEnum);
+}
+
+HRESULT STDMETHODCALLTYPE CBaseFilter::FindPin(LPCWSTR Id, IPin** ppPin)
+{
+    if (Id == nullptr || ppPin == nullptr) {
+        return E_POINTER;
+    }
+    *ppPin = nullptr;
+    ScopedLock lock(*m_pLock);
+    for (int n = 0; n < GetPinCount(); ++n) {
+        CBasePin* pin = GetPin(n);
+        if (pin == nullptr) {
+            break;
+        }
+        LPWSTR pinId = nullptr;
+        if (FAILED(pin->QueryId(&pinId))) {
+            continue;
+        }
+        const bool matches = std::wcscmp(pinId, Id) == 0;
+        CoTaskMemFree(pinId);
+        if (matches) {
+            *ppPin = pin;
+            pin->AddRef();
+            return S_OK;
+        }
+    }
+    return VFW_E_NOT_FOUND;
+}
+
+HRESULT STDMETHODCALLTYPE CBaseFilter::QueryFilterInfo(FILTER_INFO* pInfo)
+{
+    if (pInfo == nullptr) {
+        return E_POINTER;
+    }
+    ScopedLock lock(*m_pLock);
+    CopyName(pInfo->achName, MAX_FILTER_NAME, m_name);
+    // The caller gets a reference of its own to the graph.
+    pInfo->pGraph = m_pGraph;
+    if (m_pGraph != nullptr) {
+        m_pGraph->AddRef();
+    }
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CBaseFilter::JoinFilterGraph(IFilterGraph* pGraph, LPCWSTR pName)
+{
+    ScopedLock lock(*m_pLock);
+    m_pGraph = pGraph;
+    m_pSink = nullptr;
+    if (pGraph != nullptr) {
+        IMediaEventSink* sink = nullptr;
+        if (SUCCEEDED(pGraph->QueryInterface(IID_IMediaEventSink, reinterpret_cast<void**>(&sink)))) {
+            // Kept without a reference, like the graph itself.
+            m_pSink = sink;
+            sink->Release();
+        }
+    }
+    CopyName(m_name, MAX_FILTER_NAME, pName);
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CBaseFilter::QueryVendorInfo(LPWSTR* /*pVendorInfo*/)
+{
+    return E_NOTIMPL;
+}
+
+HRESULT STDMETHODCALLTYPE CBaseFilter::Register()
+{
+    if (GetSetupData() == nullptr) {
+        return S_FALSE;
+    }
+    // Filters of ours are entered in the filter mapper through the module's
+    // factory table, never through a live object.
+    return E_NOTIMPL;
+}
+
+HRESULT STDMETHODCALLTYPE CBaseFilter::Unregister()
+{
+    if (GetSetupData() == nullptr) {
+        return S_FALSE;
+    }
+    return E_NOTIMPL;
+}

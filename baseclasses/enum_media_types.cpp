@@ -1,0 +1,147 @@
+#include "enum_media_types.h"
+
+#include "base_pin.h"
+#include "media_type.h"
+
+#include <vfwmsgs.h>
+
+#include <climits>
+#include <new>
+
+HRESULT CEnumMediaTypes::Create(CBasePin* pin, IEnumMediaTypes** enumerator)
+{
+    auto* created = new (std::nothrow) CEnumMediaTypes(pin, 0, pin->GetMediaTypeVersion());
+    if (created == nullptr) {
+        *enumerator = nullptr;
+        return E_OUTOFMEMORY;
+    }
+    *enumerator = created;
+    created->AddRef();
+    return S_OK;
+}
+
+CEnumMediaTypes::CEnumMediaTypes(CBasePin* pin, ULONG position, LONG version)
+    : CUnknown(nullptr, nullptr), m_pin(pin), m_pinReference(static_cast<IPin*>(pin)), m_position(position),
+      m_version(version)
+{
+}
+
+HRESULT STDMETHODCALLTYPE CEnumMediaTypes::QueryInterface(REFIID riid, void** ppv)
+{
+    return GetOwner()->QueryInterface(riid, ppv);
+}
+
+ULONG STDMETHODCALLTYPE CEnumMediaTypes::AddRef()
+{
+    return GetOwner()->AddRef();
+}
+
+ULONG STDMETHODCALLTYPE CEnumMediaTypes::Release()
+{
+    return GetOwner()->Release();
+}
+
+HRESULT STDMETHODCALLTYPE CEnumMediaTypes::NonDelegatingQueryInterface(REFIID riid, void** ppv)
+{
+    if (ppv == nullptr) {
+        return E_POINTER;
+    }
+    if (IsEqualIID(riid, IID_IEnumMediaTypes)) {
+        return GetInterface(static_cast<IEnumMediaTypes*>(this), ppv);
+    }
+    return CUnknown::NonDelegatingQueryInterface(riid, ppv);
+}
+
+bool CEnumMediaTypes::IsOutOfSync() const
+{
+    return m_version != m_pin->GetMediaTypeVersion();
+}
+
+bool CEnumMediaTypes::HasTypeAt(ULONG position) const
+{
+    if (position > static_cast<ULONG>(INT_MAX)) {
+        return false;
+    }
+    CMediaType type;
+    return m_pin->GetMediaType(static_cast<int>(position), &type) == S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CEnumMediaTypes::Next(ULONG cMediaTypes, AM_MEDIA_TYPE** ppMediaTypes, ULONG* pcFetched)
+{
+    if (ppMediaTypes == nullptr) {
+        return E_POINTER;
+    }
+    if (pcFetched == nullptr && cMediaTypes != 1) {
+        return E_INVALIDARG;
+    }
+    if (pcFetched != nullptr) {
+        *pcFetched = 0;
+    }
+    if (IsOutOfSync()) {
+        return VFW_E_ENUM_OUT_OF_SYNC;
+    }
+    ULONG fetched = 0;
+    while (fetched < cMediaTypes && m_position <= static_cast<ULONG>(INT_MAX)) {
+        CMediaType type;
+        if (m_pin->GetMediaType(static_cast<int>(m_position), &type) != S_OK) {
+            break;
+        }
+        AM_MEDIA_TYPE* copy = CreateMediaType(&type);
+        if (copy == nullptr) {
+            // Hand back nothing rather than part of what was asked for.
+            for (ULONG n = 0; n < fetched; ++n) {
+                DeleteMediaType(ppMediaTypes[n]);
+                ppMediaTypes[n] = nullptr;
+            }
+            m_position -= fetched;
+            return E_OUTOFMEMORY;
+        }
+        ppMediaTypes[fetched] = copy;
+        ++fetched;
+        ++m_position;
+    }
+    if (pcFetched != nullptr) {
+        *pcFetched = fetched;
+    }
+    return fetched == cMediaTypes ? S_OK : S_FALSE;
+}
+
+HRESULT STDMETHODCALLTYPE CEnumMediaTypes::Skip(ULONG cMediaTypes)
+{
+    if (IsOutOfSync()) {
+        return VFW_E_ENUM_OUT_OF_SYNC;
+    }
+    // One type at a time, so that skipping far past the end stops at it.
+    for (ULONG skipped = 0; skipped < cMediaTypes; ++skipped) {
+        if (!HasTypeAt(m_position)) {
+            return S_FALSE;
+        }
+        ++m_position;
+    }
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CEnumMediaTypes::Reset()
+{
+    m_position = 0;
+    m_version = m_pin->GetMediaTypeVersion();
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CEnumMediaTypes::Clone(IEnumMediaTypes** ppEnum)
+{
+    if (ppEnum == nullptr) {
+        return E_POINTER;
+    }
+    *ppEnum = nullptr;
+    if (IsOutOfSync()) {
+        return VFW_E_ENUM_OUT_OF_SYNC;
+    }
+    auto* clone = new (std::nothrow) CEnumMediaTypes(m_pin, m_position, m_version);
+    if (clone == nullptr) {
+        return E_OUTOFMEMORY;
+    }
+    *ppEnum = clone;
+    clone->AddRef();
+    return S_OK;
+}

@@ -1,0 +1,129 @@
+#include "enum_pins.h"
+
+#include "base_filter.h"
+#include "base_pin.h"
+
+#include <vfwmsgs.h>
+
+#include <new>
+
+HRESULT CEnumPins::Create(CBaseFilter* filter, IEnumPins** enumerator)
+{
+    auto* created = new (std::nothrow) CEnumPins(filter, 0, filter->GetPinVersion());
+    if (created == nullptr) {
+        *enumerator = nullptr;
+        return E_OUTOFMEMORY;
+    }
+    *enumerator = created;
+    created->AddRef();
+    return S_OK;
+}
+
+CEnumPins::CEnumPins(CBaseFilter* filter, ULONG position, LONG version)
+    : CUnknown(nullptr, nullptr), m_filter(filter), m_filterReference(filter), m_position(position),
+      m_version(version)
+{
+}
+
+HRESULT STDMETHODCALLTYPE CEnumPins::QueryInterface(REFIID riid, void** ppv)
+{
+    return GetOwner()->QueryInterface(riid, ppv);
+}
+
+ULONG STDMETHODCALLTYPE CEnumPins::AddRef()
+{
+    return GetOwner()->AddRef();
+}
+
+ULONG STDMETHODCALLTYPE CEnumPins::Release()
+{
+    return GetOwner()->Release();
+}
+
+HRESULT STDMETHODCALLTYPE CEnumPins::NonDelegatingQueryInterface(REFIID riid, void** ppv)
+{
+    if (ppv == nullptr) {
+        return E_POINTER;
+    }
+    if (IsEqualIID(riid, IID_IEnumPins)) {
+        return GetInterface(static_cast<IEnumPins*>(this), ppv);
+    }
+    return CUnknown::NonDelegatingQueryInterface(riid, ppv);
+}
+
+bool CEnumPins::IsOutOfSync() const
+{
+    return m_version != m_filter->GetPinVersion();
+}
+
+HRESULT STDMETHODCALLTYPE CEnumPins::Next(ULONG cPins, IPin** ppPins, ULONG* pcFetched)
+{
+    if (ppPins == nullptr) {
+        return E_POINTER;
+    }
+    if (pcFetched == nullptr && cPins != 1) {
+        return E_INVALIDARG;
+    }
+    if (pcFetched != nullptr) {
+        *pcFetched = 0;
+    }
+    if (IsOutOfSync()) {
+        return VFW_E_ENUM_OUT_OF_SYNC;
+    }
+    ULONG fetched = 0;
+    while (fetched < cPins) {
+        CBasePin* pin = m_filter->GetPin(static_cast<int>(m_position));
+        if (pin == nullptr) {
+            break;
+        }
+        ppPins[fetched] = pin;
+        pin->AddRef();
+        ++fetched;
+        ++m_position;
+    }
+    if (pcFetched != nullptr) {
+        *pcFetched = fetched;
+    }
+    return fetched == cPins ? S_OK : S_FALSE;
+}
+
+HRESULT STDMETHODCALLTYPE CEnumPins::Skip(ULONG cPins)
+{
+    if (IsOutOfSync()) {
+        return VFW_E_ENUM_OUT_OF_SYNC;
+    }
+    const ULONG count = static_cast<ULONG>(m_filter->GetPinCount());
+    const ULONG left = m_position < count ? count - m_position : 0;
+    if (cPins > left) {
+        // Past the end: the enumerator stays at the end.
+        m_position = count;
+        return S_FALSE;
+    }
+    m_position += cPins;
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CEnumPins::Reset()
+{
+    m_position = 0;
+    m_version = m_filter->GetPinVersion();
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CEnumPins::Clone(IEnumPins** ppEnum)
+{
+    if (ppEnum == nullptr) {
+        return E_POINTER;
+    }
+    *ppEnum = nullptr;
+    if (IsOutOfSync()) {
+        return VFW_E_ENUM_OUT_OF_SYNC;
+    }
+    auto* clone = new (std::nothrow) CEnumPins(m_filter, m_position, m_version);
+    if (clone == nullptr) {
+        return E_OUTOFMEMORY;
+    }
+    *ppEnum = clone;
+    clone->AddRef();
+    return S_OK;
+}
