@@ -1,0 +1,361 @@
+#include "player_graph.h"
+
+#include "player_text.h"
+#include "qedit_classes.h"
+#include "registered_source.h"
+#include "registry_entries.h"
+
+#include <qnetwork.h>
+#include <uuids.h>
+
+#include <algorithm>
+#include <cstring>
+#include <cwctype>
+
+namespace {
+
+// An AM_MEDIA_TYPE filled in by a callee: its format block and its IUnknown
+// are released with it.
+class ReceivedMediaType {
+public:
+    ReceivedMediaType() { std::memset(&type_, 0, sizeof(type_)); }
+    ~ReceivedMediaType()
+    {
+        CoTaskMemFree(type_.pbFormat);
+        if (type_.pUnk != nullptr) {
+            type_.pUnk->Release();
+        }
+    }
+    ReceivedMediaType(const ReceivedMediaType&) = delete;
+    ReceivedMediaType& operator=(const ReceivedMediaType&) = delete;
+
+    AM_MEDIA_TYPE* Receive() { return &type_; }
+    const AM_MEDIA_TYPE& Get() const { return type_; }
+
+private:
+    AM_MEDIA_TYPE type_;
+};
+
+// A BSTR handed out by a callee, freed with its owner.
+class ReceivedString {
+public:
+    ReceivedString() = default;
+    ~ReceivedString() { SysFreeString(text_); }
+    ReceivedString(const ReceivedString&) = delete;
+    ReceivedString& operator=(const ReceivedString&) = delete;
+
+    BSTR* Receive() { return &text_; }
+    std::wstring Text() const
+    {
+        return text_ == nullptr ? std::wstring() : std::wstring(text_, SysStringLen(text_));
+    }
+
+private:
+    BSTR text_ = nullptr;
+};
+
+std::wstring FileNameOf(const std::wstring& path)
+{
+    const std::wstring::size_type slash = path.find_last_of(L"\\/:");
+    return slash == std::wstring::npos ? path : path.substr(slash + 1);
+}
+
+bool IsModuleExtension(const std::wstring& extension)
+{
+    for (const char* moduleExtension : registry_entries::kModuleExtensions) {
+        const std::size_t length = std::strlen(moduleExtension);
+        if (extension.size() != length) {
+            continue;
+        }
+        bool same = true;
+        for (std::size_t i = 0; i < length && same; ++i) {
+            same = std::towlower(extension[i]) == static_cast<wchar_t>(moduleExtension[i]);
+        }
+        if (same) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::wstring GuidText(const GUID& guid)
+{
+    wchar_t text[40] = {};
+    StringFromGUID2(guid, text, 40);
+    return text;
+}
+
+// CoCreateInstance's answers when the class, or the DLL it names, is missing.
+bool MeansNotRegistered(HRESULT hr)
+{
+    return hr == REGDB_E_CLASSNOTREG || hr == CO_E_DLLNOTFOUND ||
+           hr == HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND) || hr == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) ||
+           hr == HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND);
+}
+
+bool Fail(PlayerFailure* failure, PlayerExit exit, const std::wstring& message)
+{
+    failure->exit = exit;
+    failure->message = message;
+    return false;
+}
+
+bool FailWith(PlayerFailure* failure, const std::wstring& what, HRESULT hr)
+{
+    return Fail(failure, PlayerExit::Failed, what + L" (" + HresultText(hr) + L")");
+}
+
+} // namespace
+
+bool PlayerGraph::Build(const std::wstring& path, PlayerOutput output, ISampleGrabberCB* capture,
+                        PlayerFailure* failure)
+{
+    path_ = path;
+    HRESULT hr = CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
+                                  graph_.ReceiveVoid());
+    if (FAILED(hr)) {
+        return FailWith(failure, L"cannot create DirectShow's filter graph", hr);
+    }
+    hr = graph_.As(&control_);
+    if (SUCCEEDED(hr)) {
+        // MinGW-w64's headers give IMediaEvent no __uuidof, so its IID is named.
+        hr = graph_->QueryInterface(IID_IMediaEvent, events_.ReceiveVoid());
+    }
+    if (SUCCEEDED(hr)) {
+        hr = graph_.As(&seeking_);
+    }
+    if (FAILED(hr)) {
+        return FailWith(failure, L"the filter graph lacks a control interface", hr);
+    }
+    if (output == PlayerOutput::Capture && !AddCaptureFilters(capture, failure)) {
+        return false;
+    }
+
+    const std::wstring extension = FileExtensionOf(path);
+    hr = AddRegisteredSourceFilter(graph_.Get(), path, source_.Receive());
+    if (hr == S_FALSE) {
+        if (IsModuleExtension(extension)) {
+            return Fail(failure, PlayerExit::FilterNotRegistered,
+                        L"no source filter is registered for " + extension +
+                            L" files: register tralmo.dll with regsvr32");
+        }
+        return RenderWithoutRegisteredSource(output, failure);
+    }
+    if (MeansNotRegistered(hr)) {
+        CLSID sourceClsid = CLSID_NULL;
+        FindRegisteredSourceFilter(extension, &sourceClsid);
+        return Fail(failure, PlayerExit::FilterNotRegistered,
+                    L"the source filter registered for " + extension + L" files, " + GuidText(sourceClsid) +
+                        L", is not installed: register tralmo.dll with regsvr32");
+    }
+    if (hr == E_FAIL) {
+        return Fail(failure, PlayerExit::NotPlayable,
+                    FileNameOf(path) + L" is not a module that the source filter can read");
+    }
+    if (FAILED(hr)) {
+        return FailWith(failure, L"cannot open " + FileNameOf(path), hr);
+    }
+
+    ComPtr<IPin> sourceOutput;
+    hr = FindPin(source_.Get(), PINDIR_OUTPUT, sourceOutput.Receive());
+    if (FAILED(hr)) {
+        return FailWith(failure, L"the source filter has no output pin", hr);
+    }
+    if (output == PlayerOutput::Capture) {
+        return ConnectCapture(sourceOutput.Get(), failure);
+    }
+    hr = graph_->Render(sourceOutput.Get());
+    if (FAILED(hr)) {
+        return FailWith(failure, L"cannot play to the default audio device", hr);
+    }
+    return true;
+}
+
+bool PlayerGraph::AddCaptureFilters(ISampleGrabberCB* capture, PlayerFailure* failure)
+{
+    HRESULT hr = CoCreateInstance(CLSID_SampleGrabber, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
+                                  grabberFilter_.ReceiveVoid());
+    if (SUCCEEDED(hr)) {
+        hr = grabberFilter_.As(&grabber_);
+    }
+    if (FAILED(hr)) {
+        return FailWith(failure, L"cannot create the Sample Grabber", hr);
+    }
+    hr = CoCreateInstance(CLSID_NullRenderer, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
+                          nullRenderer_.ReceiveVoid());
+    if (FAILED(hr)) {
+        return FailWith(failure, L"cannot create the Null Renderer", hr);
+    }
+
+    // Only PCM audio is accepted, so that RenderFile's decoders end in PCM too.
+    AM_MEDIA_TYPE pcm = {};
+    pcm.majortype = MEDIATYPE_Audio;
+    pcm.subtype = MEDIASUBTYPE_PCM;
+    hr = grabber_->SetMediaType(&pcm);
+    if (SUCCEEDED(hr)) {
+        hr = grabber_->SetBufferSamples(FALSE);
+    }
+    if (SUCCEEDED(hr) && capture != nullptr) {
+        hr = grabber_->SetCallback(capture, 1); // 1: BufferCB
+    }
+    if (FAILED(hr)) {
+        return FailWith(failure, L"cannot set up the Sample Grabber", hr);
+    }
+
+    hr = graph_->AddFilter(grabberFilter_.Get(), L"Sample Grabber");
+    if (SUCCEEDED(hr)) {
+        hr = graph_->AddFilter(nullRenderer_.Get(), L"Null Renderer");
+    }
+    if (FAILED(hr)) {
+        return FailWith(failure, L"cannot add the capture filters to the graph", hr);
+    }
+
+    // Without a clock nothing waits for its time: the stream runs as fast as it renders.
+    ComPtr<IMediaFilter> graphClock;
+    hr = graph_.As(&graphClock);
+    if (SUCCEEDED(hr)) {
+        hr = graphClock->SetSyncSource(nullptr);
+    }
+    if (FAILED(hr)) {
+        return FailWith(failure, L"cannot take the clock from the graph", hr);
+    }
+    return true;
+}
+
+bool PlayerGraph::ConnectCapture(IPin* sourceOutput, PlayerFailure* failure)
+{
+    ComPtr<IPin> grabberInput;
+    ComPtr<IPin> grabberOutput;
+    ComPtr<IPin> rendererInput;
+    HRESULT hr = FindPin(grabberFilter_.Get(), PINDIR_INPUT, grabberInput.Receive());
+    if (SUCCEEDED(hr)) {
+        hr = FindPin(grabberFilter_.Get(), PINDIR_OUTPUT, grabberOutput.Receive());
+    }
+    if (SUCCEEDED(hr)) {
+        hr = FindPin(nullRenderer_.Get(), PINDIR_INPUT, rendererInput.Receive());
+    }
+    if (FAILED(hr)) {
+        return FailWith(failure, L"the capture filters lack their pins", hr);
+    }
+    hr = graph_->Connect(sourceOutput, grabberInput.Get());
+    if (FAILED(hr)) {
+        return Fail(failure, PlayerExit::NotPlayable,
+                    FileNameOf(path_) + L" gives no PCM audio (" + HresultText(hr) + L")");
+    }
+    hr = graph_->Connect(grabberOutput.Get(), rendererInput.Get());
+    if (FAILED(hr)) {
+        return FailWith(failure, L"cannot connect the Sample Grabber to the Null Renderer", hr);
+    }
+    return true;
+}
+
+bool PlayerGraph::RenderWithoutRegisteredSource(PlayerOutput output, PlayerFailure* failure)
+{
+    HRESULT hr = graph_->RenderFile(path_.c_str(), nullptr);
+    if (FAILED(hr)) {
+        return Fail(failure, PlayerExit::NotPlayable,
+                    FileNameOf(path_) + L" is not a module, nor a file DirectShow can play (" +
+                        HresultText(hr) + L")");
+    }
+    FindFileSource();
+    if (output == PlayerOutput::Capture) {
+        ComPtr<IPin> grabberInput;
+        ComPtr<IPin> upstream;
+        hr = FindPin(grabberFilter_.Get(), PINDIR_INPUT, grabberInput.Receive());
+        if (FAILED(hr) || FAILED(grabberInput->ConnectedTo(upstream.Receive()))) {
+            return Fail(failure, PlayerExit::NotPlayable, FileNameOf(path_) + L" gives no PCM audio");
+        }
+    }
+    return true;
+}
+
+void PlayerGraph::FindFileSource()
+{
+    ComPtr<IEnumFilters> filters;
+    if (FAILED(graph_->EnumFilters(filters.Receive()))) {
+        return;
+    }
+    ComPtr<IBaseFilter> filter;
+    while (filters->Next(1, filter.Receive(), nullptr) == S_OK) {
+        ComPtr<IFileSourceFilter> fileSource;
+        if (SUCCEEDED(filter.As(&fileSource))) {
+            source_ = filter;
+            return;
+        }
+    }
+}
+
+std::wstring PlayerGraph::Title() const
+{
+    ComPtr<IAMMediaContent> content;
+    if (source_ && SUCCEEDED(source_.As(&content))) {
+        ReceivedString title;
+        if (content->get_Title(title.Receive()) == S_OK && !title.Text().empty()) {
+            return title.Text();
+        }
+    }
+    return FileNameOf(path_);
+}
+
+std::wstring PlayerGraph::SongMessage() const
+{
+    ComPtr<IAMMediaContent> content;
+    if (!source_ || FAILED(source_.As(&content))) {
+        return std::wstring();
+    }
+    ReceivedString message;
+    if (content->get_Description(message.Receive()) != S_OK) {
+        return std::wstring();
+    }
+    return message.Text();
+}
+
+REFERENCE_TIME PlayerGraph::DurationReference() const
+{
+    REFERENCE_TIME duration = -1;
+    if (!seeking_ || FAILED(seeking_->GetDuration(&duration))) {
+        return -1;
+    }
+    return duration;
+}
+
+REFERENCE_TIME PlayerGraph::PositionReference() const
+{
+    REFERENCE_TIME position = -1;
+    if (!seeking_ || FAILED(seeking_->GetCurrentPosition(&position))) {
+        return -1;
+    }
+    return position;
+}
+
+bool PlayerGraph::PcmFormat(WAVEFORMATEX* format) const
+{
+    ReceivedMediaType type;
+    HRESULT hr = E_FAIL;
+    if (grabber_) {
+        hr = grabber_->GetConnectedMediaType(type.Receive());
+    } else if (source_) {
+        ComPtr<IPin> output;
+        hr = FindPin(source_.Get(), PINDIR_OUTPUT, output.Receive());
+        if (SUCCEEDED(hr)) {
+            hr = output->ConnectionMediaType(type.Receive());
+        }
+    }
+    if (FAILED(hr)) {
+        return false;
+    }
+    const AM_MEDIA_TYPE& connected = type.Get();
+    // A PCMWAVEFORMAT (no cbSize) is as good as a WAVEFORMATEX here.
+    if (!IsEqualGUID(connected.formattype, FORMAT_WaveFormatEx) || connected.pbFormat == nullptr ||
+        connected.cbFormat < sizeof(PCMWAVEFORMAT)) {
+        return false;
+    }
+    WAVEFORMATEX wave = {};
+    std::memcpy(&wave, connected.pbFormat, std::min<std::size_t>(connected.cbFormat, sizeof(wave)));
+    if (wave.wFormatTag != WAVE_FORMAT_PCM) {
+        return false;
+    }
+    wave.cbSize = 0;
+    *format = wave;
+    return true;
+}

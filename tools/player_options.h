@@ -1,0 +1,19 @@
+// tralmo_player's command line.
+#pragma once
+
+#include <string>
+
+struct PlayerOptions {
+    std::wstring file;
+    std::wstring wavPath;     // empty: play to the default audio device
+    bool infoOnly = false;    // print what the file holds and stop
+    bool showProgress = true; // the progress line, when the output is a console
+    bool help = false;
+};
+
+// Fills `options` from the arguments after the program name. False, with a
+// one-line reason in `error`, when the command line is not understood.
+bool ParsePlayerOptions(int argc, const wchar_t* const* argv, PlayerOptions* options, std::wstring* error);
+
+// The usage text, several lines, ending with a line break.
+const wchar_t* PlayerUsage();

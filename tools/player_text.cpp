@@ -1,0 +1,83 @@
+#include "player_text.h"
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+constexpr REFERENCE_TIME kReferencePerSecond = 10000000;
+
+} // namespace
+
+std::wstring TimeText(REFERENCE_TIME time)
+{
+    if (time < 0) {
+        return L"?:??";
+    }
+    const long long seconds = time / kReferencePerSecond;
+    wchar_t text[32];
+    if (seconds >= 3600) {
+        std::swprintf(text, 32, L"%lld:%02lld:%02lld", seconds / 3600, seconds / 60 % 60, seconds % 60);
+    } else {
+        std::swprintf(text, 32, L"%lld:%02lld", seconds / 60, seconds % 60);
+    }
+    return text;
+}
+
+std::wstring ProgressLine(REFERENCE_TIME position, REFERENCE_TIME duration, REFERENCE_TIME elapsed,
+                          int barWidthCharacters)
+{
+    int filled = 0;
+    if (duration > 0 && position > 0) {
+        filled = position >= duration ? barWidthCharacters
+                                      : static_cast<int>(position * barWidthCharacters / duration);
+    }
+    std::wstring line = L"[";
+    line.append(static_cast<std::size_t>(filled), L'#');
+    line.append(static_cast<std::size_t>(barWidthCharacters - filled), L'-');
+    line += L"]  " + TimeText(position) + L" / " + TimeText(duration) + L"  elapsed " + TimeText(elapsed);
+    return line;
+}
+
+std::wstring HresultText(HRESULT hr)
+{
+    wchar_t text[16];
+    std::swprintf(text, 16, L"0x%08lX", static_cast<unsigned long>(hr));
+    return text;
+}
+
+std::wstring PcmFormatText(const WAVEFORMATEX& format)
+{
+    std::wstring channels;
+    if (format.nChannels == 1) {
+        channels = L"mono";
+    } else if (format.nChannels == 2) {
+        channels = L"stereo";
+    } else {
+        channels = std::to_wstring(format.nChannels) + L" channels";
+    }
+    return std::to_wstring(format.nSamplesPerSec) + L" Hz, " + std::to_wstring(format.wBitsPerSample) +
+           L"-bit, " + channels;
+}
+
+std::wstring IndentedLines(const std::wstring& text, const std::wstring& indent)
+{
+    std::wstring lines;
+    std::wstring line;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const wchar_t c = text[i];
+        if (c == L'\r' || c == L'\n') {
+            lines += indent + line + L"\n";
+            line.clear();
+            if (c == L'\r' && i + 1 < text.size() && text[i + 1] == L'\n') {
+                ++i;
+            }
+        } else {
+            line += c;
+        }
+    }
+    if (!line.empty()) {
+        lines += indent + line + L"\n";
+    }
+    return lines;
+}

@@ -1,0 +1,26 @@
+// The texts of the player's display: times, the progress line, result codes.
+#pragma once
+
+#include <windows.h>
+#include <strmif.h>
+#include <mmreg.h>
+
+#include <string>
+
+// "m:ss", or "h:mm:ss" from an hour on; "?:??" for a negative (unknown) time.
+std::wstring TimeText(REFERENCE_TIME time);
+
+// "[#######-------------]  0:21 / 0:42  elapsed 0:22". The bar is empty when
+// the duration is unknown (0 or negative) and full from the duration on.
+std::wstring ProgressLine(REFERENCE_TIME position, REFERENCE_TIME duration, REFERENCE_TIME elapsed,
+                          int barWidthCharacters);
+
+// "0x80004005".
+std::wstring HresultText(HRESULT hr);
+
+// "44100 Hz, 16-bit, stereo".
+std::wstring PcmFormatText(const WAVEFORMATEX& format);
+
+// A song message as lines that each begin with `indent` and end with a line
+// break. Modules end their lines with a carriage return, some with CR LF.
+std::wstring IndentedLines(const std::wstring& text, const std::wstring& indent);
