@@ -1,0 +1,267 @@
+// Loading a module file, the texts read from it, and what a second load does
+// to the module already held.
+#include <vfwmsgs.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "playback_fixture.h"
+
+namespace {
+
+using fixtures::ModuleFormat;
+
+struct FormatCase {
+    ModuleFormat format;
+    const char* title;
+};
+
+const FormatCase kFormats[] = {
+    {ModuleFormat::It, "Impulse title"},
+    {ModuleFormat::Xm, "FastTracker title"},
+    {ModuleFormat::S3m, "ScreamTracker title"},
+    {ModuleFormat::Mod, "ProTracker title"},
+};
+
+constexpr int kRows = 16;
+constexpr int kSpeed = 6;
+constexpr int kTempo = 125;
+// A row, in module time: the runthrough measures to within one.
+const double kRowUnits = ModuleUnits(fixtures::SimpleModuleSeconds(1, kSpeed, kTempo));
+
+std::vector<std::uint8_t> RandomBytes(std::size_t count)
+{
+    std::vector<std::uint8_t> bytes(count);
+    std::uint32_t seed = 12345;
+    for (std::uint8_t& byte : bytes) {
+        seed = seed * 1664525u + 1013904223u;
+        byte = static_cast<std::uint8_t>(seed >> 24);
+    }
+    return bytes;
+}
+
+std::vector<std::uint8_t> FirstHalf(const fixtures::ModuleSpec& spec)
+{
+    std::vector<std::uint8_t> bytes = fixtures::WriteModule(spec);
+    bytes.resize(bytes.size() / 2);
+    return bytes;
+}
+
+class Loading : public PlaybackTest {};
+
+TEST_F(Loading, EachFormatLoadsWithItsTitle)
+{
+    for (const std::int32_t runthrough : {1, 0}) {
+        for (const FormatCase& c : kFormats) {
+            SCOPED_TRACE(std::string(fixtures::ExtensionOf(c.format)) + " runthrough " +
+                         std::to_string(runthrough));
+            fixtures::ModuleSpec spec = fixtures::SimpleModule(c.format, kRows, kSpeed, kTempo);
+            spec.title = c.title;
+            PlaybackState state;
+            state.InitPlayback();
+            state.Settings.InitialRunthrough = runthrough;
+            ASSERT_TRUE(state.LoadModule(Write(spec, "titled").c_str()));
+
+            EXPECT_EQ(state.Loaded, 1);
+            BSTR title = nullptr;
+            EXPECT_EQ(state.GetTagText("TITLE", &title), S_OK);
+            EXPECT_EQ(TakeText(title), std::wstring(c.title, c.title + std::strlen(c.title)));
+            if (runthrough != 0) {
+                EXPECT_NEAR(state.Length, ModuleUnits(fixtures::SimpleModuleSeconds(kRows, kSpeed, kTempo)),
+                            kRowUnits);
+            } else {
+                EXPECT_EQ(state.Length, -1) << "quick loaders do not measure";
+            }
+            ScopedLock lock(state.Lock);
+            EXPECT_EQ(state.ModulePosition(), 0);
+            EXPECT_EQ(state.Discontinuity, 0);
+            EXPECT_EQ(state.SamplesDelivered, 0);
+        }
+    }
+}
+
+TEST_F(Loading, FilesThatAreNotModulesAreRefused)
+{
+    const struct {
+        const char* name;
+        std::string path;
+    } cases[] = {
+        {"missing", folder_.File("missing.it")},
+        {"a folder", folder_.Path()},
+        {"empty", fixtures::WriteBytesFile({}, folder_.Path(), "empty.it")},
+        {"random bytes", fixtures::WriteBytesFile(RandomBytes(4000), folder_.Path(), "random.mod")},
+        {"truncated it", fixtures::WriteBytesFile(FirstHalf(fixtures::SimpleModule(ModuleFormat::It)),
+                                                  folder_.Path(), "half.it")},
+        {"truncated xm", fixtures::WriteBytesFile(FirstHalf(fixtures::SimpleModule(ModuleFormat::Xm)),
+                                                  folder_.Path(), "half.xm")},
+        {"truncated s3m", fixtures::WriteBytesFile(FirstHalf(fixtures::SimpleModule(ModuleFormat::S3m)),
+                                                   folder_.Path(), "half.s3m")},
+        {"truncated mod", fixtures::WriteBytesFile(FirstHalf(fixtures::SimpleModule(ModuleFormat::Mod)),
+                                                   folder_.Path(), "half.mod")},
+    };
+    for (const std::int32_t runthrough : {1, 0}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " runthrough " + std::to_string(runthrough));
+            PlaybackState state;
+            state.InitPlayback();
+            state.Settings.InitialRunthrough = runthrough;
+            EXPECT_FALSE(state.LoadModule(c.path.c_str()));
+            EXPECT_EQ(state.Loaded, 0);
+            EXPECT_EQ(state.Length, 0);
+            EXPECT_EQ(state.Duh, nullptr);
+            EXPECT_EQ(state.Renderer, nullptr);
+            BSTR title = reinterpret_cast<BSTR>(1);
+            EXPECT_EQ(state.GetTagText("TITLE", &title), VFW_E_NOT_FOUND);
+            EXPECT_EQ(title, nullptr);
+        }
+    }
+    EXPECT_FALSE(state_.LoadModule(nullptr));
+}
+
+TEST_F(Loading, NoFileStaysOpen)
+{
+    Start();
+    const std::string module = Write(fixtures::SimpleModule(ModuleFormat::It), "module");
+    const std::string junk = fixtures::WriteBytesFile(RandomBytes(4000), folder_.Path(), "junk.it");
+    ASSERT_TRUE(state_.LoadModule(module.c_str()));
+    ASSERT_FALSE(state_.LoadModule(junk.c_str()));
+    EXPECT_TRUE(DeleteFileA(module.c_str())) << GetLastError();
+    EXPECT_TRUE(DeleteFileA(junk.c_str())) << GetLastError();
+}
+
+struct TextCase {
+    const char* name;
+    fixtures::ModuleSpec spec;
+    const char* key;
+    bool songMessage; // else the tag `key`
+    HRESULT result;
+    std::wstring text;
+};
+
+fixtures::ModuleSpec WithMessage(fixtures::ModuleSpec spec, const std::string& message)
+{
+    spec.songMessage = message;
+    return spec;
+}
+
+fixtures::ModuleSpec WithTitle(fixtures::ModuleSpec spec, const std::string& title)
+{
+    spec.title = title;
+    return spec;
+}
+
+TEST_F(Loading, TextsOfTheModule)
+{
+    const fixtures::ModuleSpec it = fixtures::SimpleModule(ModuleFormat::It);
+    const TextCase cases[] = {
+        {"it message, line breaks as stored", WithMessage(it, "First line\rSecond line"), nullptr, true, S_OK,
+         L"First line\rSecond line"},
+        {"it without message", it, nullptr, true, VFW_E_NOT_FOUND, L""},
+        {"xm", fixtures::SimpleModule(ModuleFormat::Xm), nullptr, true, VFW_E_NOT_FOUND, L""},
+        {"s3m", fixtures::SimpleModule(ModuleFormat::S3m), nullptr, true, VFW_E_NOT_FOUND, L""},
+        {"mod", fixtures::SimpleModule(ModuleFormat::Mod), nullptr, true, VFW_E_NOT_FOUND, L""},
+        {"empty title", WithTitle(it, ""), "TITLE", false, S_OK, L""},
+        {"tag keys are case-sensitive", it, "title", false, VFW_E_NOT_FOUND, L""},
+        {"no such tag", it, "ARTIST", false, VFW_E_NOT_FOUND, L""},
+    };
+    for (const TextCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlaybackState state;
+        state.InitPlayback();
+        ASSERT_TRUE(state.LoadModule(Write(c.spec, "text").c_str()));
+        BSTR text = reinterpret_cast<BSTR>(1);
+        const HRESULT result = c.songMessage ? state.GetSongMessage(&text) : state.GetTagText(c.key, &text);
+        EXPECT_EQ(result, c.result);
+        if (c.result == S_OK) {
+            ASSERT_NE(text, nullptr);
+            EXPECT_EQ(TakeText(text), c.text);
+        } else {
+            EXPECT_EQ(text, nullptr);
+        }
+    }
+}
+
+TEST_F(Loading, TextRequestsBeforeALoadOrWithoutOutPointer)
+{
+    Start();
+    BSTR text = nullptr;
+    EXPECT_EQ(state_.GetTagText("TITLE", &text), VFW_E_NOT_FOUND);
+    EXPECT_EQ(state_.GetSongMessage(&text), VFW_E_NOT_FOUND);
+    ASSERT_TRUE(
+        state_.LoadModule(Write(WithMessage(fixtures::SimpleModule(ModuleFormat::It), "x"), "m").c_str()));
+    EXPECT_EQ(state_.GetTagText("TITLE", nullptr), E_POINTER);
+    EXPECT_EQ(state_.GetTagText(nullptr, &text), E_POINTER);
+    EXPECT_EQ(state_.GetSongMessage(nullptr), E_POINTER);
+}
+
+TEST_F(Loading, SecondLoadReplacesTheModule)
+{
+    StartWith(WithTitle(fixtures::SimpleModule(ModuleFormat::It, 64), "First"));
+    RenderedBlock block;
+    ASSERT_GT(Render(16384, block), 0);
+    RestartAt(10000000);
+
+    fixtures::ModuleSpec second = WithTitle(fixtures::SimpleModule(ModuleFormat::Xm, 8), "Second");
+    ASSERT_TRUE(state_.LoadModule(Write(second, "second").c_str()));
+    EXPECT_EQ(Title(), L"Second");
+    EXPECT_EQ(Position(), 0);
+    EXPECT_EQ(state_.SamplesDelivered, 0);
+    EXPECT_EQ(state_.Discontinuity, 0);
+    EXPECT_NEAR(state_.Length, ModuleUnits(fixtures::SimpleModuleSeconds(8, 6, 125)), kRowUnits);
+}
+
+TEST_F(Loading, FailedSecondLoadLeavesTheFirstPlaying)
+{
+    const struct {
+        const char* name;
+        std::string path;
+    } cases[] = {
+        {"missing", folder_.File("missing.xm")},
+        {"random bytes", fixtures::WriteBytesFile(RandomBytes(4000), folder_.Path(), "random.xm")},
+    };
+    StartWith(WithTitle(fixtures::SimpleModule(ModuleFormat::It, 64), "First"));
+    const std::int32_t length = state_.Length;
+    RenderedBlock previous;
+    ASSERT_GT(Render(16384, previous), 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DUH* const duh = state_.Duh.get();
+        DUH_SIGRENDERER* const renderer = state_.Renderer.get();
+        EXPECT_FALSE(state_.LoadModule(c.path.c_str()));
+        EXPECT_EQ(state_.Duh.get(), duh);
+        EXPECT_EQ(state_.Renderer.get(), renderer);
+        EXPECT_EQ(state_.Loaded, 1);
+        EXPECT_EQ(state_.Length, length);
+        EXPECT_EQ(Title(), L"First");
+
+        RenderedBlock next;
+        ASSERT_GT(Render(16384, next), 0) << "the first module plays on";
+        EXPECT_EQ(next.SampleStart, previous.SampleStop);
+        EXPECT_EQ(next.MediaStart, previous.MediaStop);
+        EXPECT_FALSE(next.Discontinuity);
+        previous = next;
+    }
+}
+
+TEST_F(Loading, LoadWaitsWhileABlockIsBeingRendered)
+{
+    Start();
+    const std::string path = Write(fixtures::SimpleModule(ModuleFormat::It), "module");
+    std::atomic<bool> done{false};
+    std::thread loader;
+    {
+        ScopedLock lock(state_.Lock);
+        loader = std::thread([&] {
+            EXPECT_TRUE(state_.LoadModule(path.c_str()));
+            done = true;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        EXPECT_FALSE(done) << "LoadModule ran without the playback lock";
+    }
+    loader.join();
+    EXPECT_TRUE(done);
+}
+
+} // namespace

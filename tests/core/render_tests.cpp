@@ -1,0 +1,266 @@
+// PCM blocks: their sizes and times, the block in which a module ends, the
+// end of playback at the first loop or on through it, and restarts.
+#include <algorithm>
+#include <limits>
+
+#include "playback_fixture.h"
+
+namespace {
+
+using fixtures::ModuleFormat;
+
+constexpr std::int32_t kBlockFrames = 4096;
+constexpr std::int32_t kBlockBytes = kBlockFrames * kStereo16Bytes;
+// DUMB ends a module on a tick: 2.5 / 125 s at tempo 125.
+constexpr std::int64_t kTickFrames = kRate / 50;
+
+REFERENCE_TIME SampleTime(std::int64_t frames)
+{
+    return frames * 10000000 / kRate;
+}
+
+class Rendering : public PlaybackTest {};
+
+TEST_F(Rendering, ConsecutiveBlocksJoinUp)
+{
+    StartWith(fixtures::SimpleModule(ModuleFormat::It, 64));
+    RenderedBlock first = UntouchedBlock();
+    ASSERT_EQ(Render(kBlockBytes, first), kBlockFrames);
+    EXPECT_EQ(first.Bytes, kBlockBytes);
+    EXPECT_EQ(first.SampleStart, 0);
+    EXPECT_EQ(first.SampleStop, 928798);
+    EXPECT_EQ(first.MediaStart, 0);
+    const std::int32_t position = Position();
+    EXPECT_NEAR(position, kBlockFrames * 65536.0 / kRate, 1.0);
+    EXPECT_EQ(first.MediaStop, 152LL * position);
+    EXPECT_FALSE(first.Discontinuity);
+    EXPECT_TRUE(std::any_of(buffer_.begin(), buffer_.end(), [](std::uint8_t b) { return b != 0; }))
+        << "the note sounds";
+
+    RenderedBlock second = UntouchedBlock();
+    ASSERT_EQ(Render(kBlockBytes, second), kBlockFrames);
+    EXPECT_EQ(second.SampleStart, first.SampleStop);
+    EXPECT_EQ(second.SampleStop, 1857596);
+    EXPECT_EQ(second.MediaStart, first.MediaStop);
+    EXPECT_EQ(second.MediaStop, 152LL * Position());
+    EXPECT_FALSE(second.Discontinuity);
+    EXPECT_EQ(state_.SamplesDelivered, 2 * kBlockFrames);
+}
+
+TEST_F(Rendering, TimesHoldToTheEndOfTheModule)
+{
+    // 4 rows at speed 3: 0.24 s. Blocks of 1000 frames do not divide the
+    // second evenly, so truncating per block would drift.
+    const double seconds = fixtures::SimpleModuleSeconds(4, 3, 125);
+    StartWith(fixtures::SimpleModule(ModuleFormat::Xm, 4, 3, 125));
+    constexpr std::int32_t kFrames = 1000;
+    std::int64_t total = 0;
+    RenderedBlock previous;
+    std::int32_t frames = 0;
+    for (int blocks = 0;; ++blocks) {
+        ASSERT_LT(blocks, 100) << "the module does not end";
+        RenderedBlock block = UntouchedBlock();
+        frames = Render(kFrames * kStereo16Bytes, block);
+        ASSERT_GT(frames, 0);
+        ASSERT_LE(frames, kFrames);
+        EXPECT_EQ(block.Bytes, frames * kStereo16Bytes);
+        EXPECT_EQ(block.SampleStart, SampleTime(total));
+        total += frames;
+        EXPECT_EQ(block.SampleStop, SampleTime(total));
+        if (blocks > 0) {
+            EXPECT_EQ(block.SampleStart, previous.SampleStop);
+            EXPECT_EQ(block.MediaStart, previous.MediaStop);
+        }
+        EXPECT_EQ(block.MediaStop, 152LL * Position());
+        previous = block;
+        if (frames < kFrames) {
+            break;
+        }
+    }
+    EXPECT_NEAR(static_cast<double>(total), seconds * kRate, kTickFrames);
+    // The block in which the module ends covers only what was rendered:
+    EXPECT_TRUE(std::all_of(buffer_.begin() + frames * kStereo16Bytes, buffer_.end(),
+                            [](std::uint8_t b) { return b == 0xCD; }));
+
+    // ... and the call after it reports the end and changes nothing.
+    const std::int32_t position = Position();
+    RenderedBlock after = UntouchedBlock();
+    EXPECT_EQ(Render(kFrames * kStereo16Bytes, after), 0);
+    EXPECT_TRUE(IsUntouched(after));
+    EXPECT_EQ(state_.SamplesDelivered, total);
+    EXPECT_EQ(Position(), position);
+}
+
+TEST_F(Rendering, BytesPastTheLastWholeFrameAreUntouched)
+{
+    StartWith(fixtures::SimpleModule(ModuleFormat::It, 64));
+    RenderedBlock block;
+    ASSERT_EQ(Render(kBlockBytes - 1, block), kBlockFrames - 1);
+    EXPECT_EQ(block.Bytes, (kBlockFrames - 1) * kStereo16Bytes);
+    EXPECT_EQ(buffer_[kBlockBytes - 4], 0xCD);
+    EXPECT_EQ(buffer_[kBlockBytes - 3], 0xCD);
+    EXPECT_EQ(buffer_[kBlockBytes - 2], 0xCD);
+}
+
+TEST_F(Rendering, CapacityBelowOneFrameRendersNothing)
+{
+    StartWith(fixtures::SimpleModule(ModuleFormat::It, 64));
+    for (const std::int32_t capacity : {3, 0, -4, std::numeric_limits<std::int32_t>::min()}) {
+        SCOPED_TRACE(capacity);
+        RenderedBlock block = UntouchedBlock();
+        EXPECT_EQ(Render(capacity, block), 0);
+        EXPECT_TRUE(IsUntouched(block));
+        EXPECT_EQ(state_.SamplesDelivered, 0);
+        EXPECT_EQ(Position(), 0);
+    }
+    RenderedBlock block;
+    EXPECT_EQ(Render(kStereo16Bytes, block), 1) << "the module had not ended";
+}
+
+TEST_F(Rendering, EightBitMonoIsOneUnsignedBytePerFrame)
+{
+    SettingsKeySandbox::WriteDword("Mono", 1);
+    SettingsKeySandbox::WriteDword("8Bit", 1);
+    SettingsKeySandbox::WriteDword("Volume", 0);
+    StartWith(fixtures::SimpleModule(ModuleFormat::S3m, 64));
+    ASSERT_EQ(state_.BlockAlign(), 1);
+    RenderedBlock block;
+    ASSERT_EQ(Render(1001, block), 1001);
+    EXPECT_EQ(block.Bytes, 1001);
+    EXPECT_EQ(block.SampleStop, SampleTime(1001));
+    // Silence, unsigned, is 0x80.
+    EXPECT_TRUE(
+        std::all_of(buffer_.begin(), buffer_.begin() + 1001, [](std::uint8_t b) { return b == 0x80; }));
+}
+
+TEST_F(Rendering, PlaybackEndsAtTheFirstLoop)
+{
+    const double loopSeconds = fixtures::SimpleModuleSeconds(8, 6, 125);
+    for (const ModuleFormat format : {ModuleFormat::It, ModuleFormat::Mod}) {
+        SCOPED_TRACE(fixtures::ExtensionOf(format));
+        PlaybackState state;
+        state.InitPlayback();
+        ASSERT_TRUE(state.LoadModule(Write(fixtures::LoopingModule(format, 8), "loop").c_str()));
+        EXPECT_NEAR(state.Length, ModuleUnits(loopSeconds), ModuleUnits(kTickFrames / double(kRate)));
+
+        ScopedLock lock(state.Lock);
+        std::vector<std::uint8_t> buffer(kBlockBytes);
+        std::int64_t total = 0;
+        RenderedBlock block;
+        for (std::int32_t frames; (frames = state.RenderBlock(buffer.data(), kBlockBytes, block)) > 0;) {
+            total += frames;
+            ASSERT_LT(total, 10 * loopSeconds * kRate) << "playback went on through the loop";
+        }
+        EXPECT_NEAR(static_cast<double>(total), loopSeconds * kRate, kTickFrames);
+    }
+}
+
+TEST_F(Rendering, LoopedPlaybackGoesOnThroughTheLoops)
+{
+    SettingsKeySandbox::WriteDword("LoopedPlayback", 1);
+    const double loopSeconds = fixtures::SimpleModuleSeconds(8, 6, 125);
+    StartWith(fixtures::LoopingModule(ModuleFormat::It, 8));
+    const std::int64_t frames = static_cast<std::int64_t>(3.5 * loopSeconds * kRate);
+    EXPECT_EQ(RenderUpTo(frames), (frames + kBlockFrames - 1) / kBlockFrames * kBlockFrames);
+    EXPECT_GT(Position(), 3 * state_.Length);
+}
+
+TEST_F(Rendering, XmSpeedZeroEndsPlayback)
+{
+    fixtures::ModuleSpec spec = fixtures::SimpleModule(ModuleFormat::Xm, 32);
+    fixtures::NoteEvent stop;
+    stop.row = 4;
+    stop.effect = fixtures::Effect::XmSpeedZero;
+    spec.patterns.front().events.push_back(stop);
+    StartWith(spec);
+    const double fourRows = fixtures::SimpleModuleSeconds(4, 6, 125) * kRate;
+    EXPECT_NEAR(static_cast<double>(RenderUpTo(100 * kBlockFrames)), fourRows, 6 * kTickFrames);
+}
+
+TEST_F(Rendering, RestartMarksOnlyTheNextBlock)
+{
+    StartWith(fixtures::SimpleModule(ModuleFormat::It, 64));
+    RenderedBlock block;
+    ASSERT_GT(Render(kBlockBytes, block), 0);
+    ASSERT_GT(Render(kBlockBytes, block), 0);
+
+    RestartAt(0);
+    EXPECT_EQ(Position(), 0);
+    EXPECT_EQ(state_.Discontinuity, 1);
+    EXPECT_EQ(state_.SamplesDelivered, 0);
+
+    RenderedBlock first = UntouchedBlock();
+    ASSERT_EQ(Render(kBlockBytes, first), kBlockFrames);
+    EXPECT_TRUE(first.Discontinuity);
+    EXPECT_EQ(first.SampleStart, 0);
+    EXPECT_EQ(first.SampleStop, 928798);
+    EXPECT_EQ(first.MediaStart, 0);
+    RenderedBlock second;
+    ASSERT_EQ(Render(kBlockBytes, second), kBlockFrames);
+    EXPECT_FALSE(second.Discontinuity);
+    EXPECT_EQ(second.SampleStart, first.SampleStop);
+}
+
+TEST_F(Rendering, RestartPositionsInModuleTime)
+{
+    const struct {
+        REFERENCE_TIME position;
+        std::int32_t module;
+    } cases[] = {
+        {10000000, 10000000 / 152}, // one second: 65789, not 65536
+        {151, 0},
+        {-1, 0},
+        {-10000000, 0},
+        {std::numeric_limits<REFERENCE_TIME>::min(), 0},
+    };
+    for (const std::int32_t runthrough : {1, 0}) {
+        PlaybackState state;
+        state.InitPlayback();
+        state.Settings.InitialRunthrough = runthrough;
+        ASSERT_TRUE(state.LoadModule(Write(fixtures::SimpleModule(ModuleFormat::It, 64), "long").c_str()));
+        for (const auto& c : cases) {
+            SCOPED_TRACE("position " + std::to_string(c.position) + " runthrough " +
+                         std::to_string(runthrough));
+            ScopedLock lock(state.Lock);
+            state.RestartAt(c.position);
+            ASSERT_NE(state.Renderer, nullptr);
+            EXPECT_EQ(state.ModulePosition(), c.module);
+            std::vector<std::uint8_t> buffer(kBlockBytes);
+            RenderedBlock block;
+            ASSERT_GT(state.RenderBlock(buffer.data(), kBlockBytes, block), 0);
+            EXPECT_EQ(block.MediaStart, 152LL * c.module);
+            EXPECT_EQ(block.SampleStart, 0);
+        }
+    }
+}
+
+TEST_F(Rendering, RestartAfterTheEndPlaysAgainAndEndsAgain)
+{
+    StartWith(fixtures::LoopingModule(ModuleFormat::It, 8));
+    const std::int64_t loopFrames = RenderUpTo(std::numeric_limits<std::int64_t>::max());
+    RenderedBlock block;
+    ASSERT_EQ(Render(kBlockBytes, block), 0);
+
+    // Half way in: the end-of-module callbacks hold for the new renderer too.
+    RestartAt(PlaybackState::ModuleToReference(state_.Length / 2));
+    const std::int64_t rest = RenderUpTo(10 * loopFrames);
+    EXPECT_NEAR(static_cast<double>(rest), loopFrames / 2.0, kTickFrames);
+    EXPECT_EQ(Render(kBlockBytes, block), 0);
+}
+
+TEST_F(Rendering, RestartWithoutAModuleLeavesNoRenderer)
+{
+    Start();
+    RestartAt(0);
+    EXPECT_EQ(state_.Renderer, nullptr);
+    EXPECT_EQ(state_.Discontinuity, 1);
+    EXPECT_EQ(state_.SamplesDelivered, 0);
+    EXPECT_EQ(Position(), -1);
+    EXPECT_EQ(state_.Loaded, 0);
+    RenderedBlock block = UntouchedBlock();
+    EXPECT_EQ(Render(kBlockBytes, block), 0);
+    EXPECT_TRUE(IsUntouched(block));
+    EXPECT_EQ(state_.Discontinuity, 1) << "kept until a block is produced";
+}
+
+} // namespace
