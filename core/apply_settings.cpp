@@ -5,6 +5,7 @@
 namespace {
 
 constexpr std::int32_t kDefaultSampleRate = FilterSettings{}.SampleRate;
+constexpr std::int32_t kLowestPlayableSampleRate = 3;
 constexpr std::int32_t kFewestVoices = 1;
 constexpr std::int32_t kMostVoices = 256;
 constexpr std::int32_t kLowestQuality = DUMB_RQ_ALIASING;
@@ -28,9 +29,9 @@ std::int32_t Bounded(std::int32_t value, std::int32_t lowest, std::int32_t highe
 
 DerivedSettings ApplySettings(FilterSettings& settings)
 {
-    // A rate of 0 or below cannot be played and would divide sample times
-    // by zero.
-    if (settings.SampleRate <= 0) {
+    // A rate of 0 or below would divide sample times by zero; at 1 or 2 Hz a
+    // frame spans more module time than DUMB's 32-bit fixed-point step holds.
+    if (settings.SampleRate < kLowestPlayableSampleRate) {
         settings.SampleRate = kDefaultSampleRate;
     }
     DerivedSettings derived;

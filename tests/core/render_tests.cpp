@@ -234,6 +234,14 @@ TEST_F(Rendering, RestartPositionsInModuleTime)
     }
 }
 
+TEST_F(Rendering, RestartPastTheLargestModuleTimeStopsThere)
+{
+    StartWith(fixtures::SimpleModule(ModuleFormat::It, 16));
+    // Its quotient by 152 would wrap to the most negative module time.
+    RestartAt(PlaybackState::ModuleToReference(std::numeric_limits<std::int32_t>::max()) + 152);
+    EXPECT_EQ(Position(), std::numeric_limits<std::int32_t>::max());
+}
+
 TEST_F(Rendering, RestartAfterTheEndPlaysAgainAndEndsAgain)
 {
     StartWith(fixtures::LoopingModule(ModuleFormat::It, 8));
