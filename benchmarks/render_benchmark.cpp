@@ -1,0 +1,92 @@
+// Prints how many frames per second RenderBlock produces for each module
+// format and resampling quality, at the default output format (44100 Hz,
+// 16-bit stereo, 4096-frame blocks). A figure to watch, not a test.
+#include <chrono>
+#include <cstdio>
+#include <exception>
+#include <vector>
+
+#include "module_writer.h"
+#include "playback_state.h"
+#include "temp_folder.h"
+
+namespace {
+
+constexpr std::int64_t kFramesPerRun = 60 * 44100; // a minute of audio
+constexpr int kChannels = 4;
+
+// Every channel sounds for the whole run: the mixer does its full work.
+fixtures::ModuleSpec BusyModule(fixtures::ModuleFormat format)
+{
+    fixtures::ModuleSpec spec = fixtures::LoopingModule(format, 64);
+    spec.channels = kChannels;
+    for (int channel = 1; channel < kChannels; ++channel) {
+        fixtures::NoteEvent note;
+        note.channel = channel;
+        note.note = fixtures::MiddleCNote(format) + 4 * channel;
+        note.instrument = 1;
+        note.volume = 48;
+        spec.patterns.front().events.push_back(note);
+    }
+    return spec;
+}
+
+double FramesPerSecond(const std::string& path, std::int32_t quality)
+{
+    PlaybackState state;
+    state.InitPlayback();
+    // The user's stored settings play no part in the figures.
+    state.Settings = FilterSettings();
+    state.Settings.LoopedPlayback = 1;
+    state.Settings.ResamplingQuality = quality;
+    const DerivedSettings derived = ApplySettings(state.Settings);
+    state.Channels = derived.Channels;
+    state.Bits = derived.Bits;
+    state.VolumeFactor = derived.VolumeFactor;
+    state.Delta = derived.Delta;
+    if (!state.LoadModule(path.c_str())) {
+        return 0.0;
+    }
+    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(state.Settings.BufferSize) *
+                                     state.BlockAlign());
+    RenderedBlock block;
+    ScopedLock lock(state.Lock);
+    const auto start = std::chrono::steady_clock::now();
+    std::int64_t frames = 0;
+    while (frames < kFramesPerRun) {
+        const std::int32_t rendered =
+            state.RenderBlock(buffer.data(), static_cast<std::int32_t>(buffer.size()), block);
+        if (rendered == 0) {
+            break;
+        }
+        frames += rendered;
+    }
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    return elapsed.count() > 0 ? frames / elapsed.count() : 0.0;
+}
+
+} // namespace
+
+int main()
+{
+    try {
+        fixtures::TempFolder folder;
+        const fixtures::ModuleFormat formats[] = {fixtures::ModuleFormat::It, fixtures::ModuleFormat::Xm,
+                                                  fixtures::ModuleFormat::S3m, fixtures::ModuleFormat::Mod};
+        const char* const qualities[] = {"none", "linear", "cubic"};
+        std::printf("format  quality  frames/s  (x real time at 44100 Hz)\n");
+        for (const fixtures::ModuleFormat format : formats) {
+            const std::string path = fixtures::WriteModuleFile(
+                BusyModule(format), folder.Path(), std::string("busy") + fixtures::ExtensionOf(format));
+            for (std::int32_t quality = 0; quality <= 2; ++quality) {
+                const double rate = FramesPerSecond(path, quality);
+                std::printf("%-6s  %-7s  %9.0f  (%.0f)\n", fixtures::ExtensionOf(format), qualities[quality],
+                            rate, rate / 44100);
+            }
+        }
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "render_benchmark: %s\n", error.what());
+        return 1;
+    }
+    return 0;
+}
