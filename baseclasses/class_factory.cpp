@@ -17,7 +17,7 @@ CUnknown* CreateObject(const CFactoryTemplate& factoryTemplate, LPUNKNOWN outer,
     }
     return nullptr;
 }
-}  // namespace
+} // namespace
 
 CClassFactory::CClassFactory(const CFactoryTemplate* factoryTemplate)
     : CUnknown(TEXT("CClassFactory"), nullptr), factoryTemplate_(factoryTemplate)

@@ -7,7 +7,8 @@
 
 namespace {
 const WCHAR ClsidKeyPrefix[] = L"CLSID\\";
-const std::size_t ClsidKeyPathCharacters = (sizeof(ClsidKeyPrefix) / sizeof(WCHAR) - 1) + GuidStringCharacters;
+const std::size_t ClsidKeyPathCharacters =
+    (sizeof(ClsidKeyPrefix) / sizeof(WCHAR) - 1) + GuidStringCharacters;
 
 // "CLSID\{...}", zero-terminated.
 typedef WCHAR ClsidKeyPath[ClsidKeyPathCharacters + 1];
@@ -30,7 +31,7 @@ LONG CreateKey(HKEY parent, LPCWSTR path, RegistryKey& key)
     return RegCreateKeyExW(parent, path, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr,
                            key.Receive(), nullptr);
 }
-}  // namespace
+} // namespace
 
 HRESULT RegisterComServer(const CFactoryTemplate& factoryTemplate, LPCWSTR modulePath)
 {

@@ -27,7 +27,7 @@ const CFactoryTemplate* FindTemplate(REFCLSID classId)
     }
     return nullptr;
 }
-}  // namespace
+} // namespace
 
 BOOL WINAPI DllEntryPoint(HINSTANCE module, ULONG reason, LPVOID /*reserved*/)
 {

@@ -18,11 +18,11 @@ typedef CUnknown* (*LPFNNewCOMObject)(LPUNKNOWN outer, HRESULT* result);
 typedef void (*LPFNInitRoutine)(BOOL loading, const CLSID* classId);
 
 struct CFactoryTemplate {
-    LPCWSTR m_Name;                                   // also the COM class's registered name
+    LPCWSTR m_Name; // also the COM class's registered name
     const CLSID* m_ClsID;
     LPFNNewCOMObject m_lpfnNew;
-    LPFNInitRoutine m_lpfnInit;                       // may be null
-    const AMOVIESETUP_FILTER* m_pAMovieSetup_Filter;  // null: not a filter, no filter mapper entry
+    LPFNInitRoutine m_lpfnInit;                      // may be null
+    const AMOVIESETUP_FILTER* m_pAMovieSetup_Filter; // null: not a filter, no filter mapper entry
 
     bool IsClassID(REFCLSID classId) const { return IsEqualCLSID(*m_ClsID, classId) != FALSE; }
 };

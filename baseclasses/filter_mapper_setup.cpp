@@ -41,7 +41,8 @@ HRESULT RegisterPins(IFilterMapper& mapper, const AMOVIESETUP_FILTER& filter)
         }
         for (UINT typeIndex = 0; typeIndex < pin.nMediaTypes; ++typeIndex) {
             const AMOVIESETUP_MEDIATYPE& type = pin.lpMediaType[typeIndex];
-            result = mapper.RegisterPinType(*filter.clsID, pin.strName, *type.clsMajorType, *type.clsMinorType);
+            result =
+                mapper.RegisterPinType(*filter.clsID, pin.strName, *type.clsMajorType, *type.clsMinorType);
             if (FAILED(result)) {
                 return result;
             }
@@ -49,7 +50,7 @@ HRESULT RegisterPins(IFilterMapper& mapper, const AMOVIESETUP_FILTER& filter)
     }
     return S_OK;
 }
-}  // namespace
+} // namespace
 
 HRESULT SetUpFilter(IFilterMapper2& mapper, const AMOVIESETUP_FILTER& filter, BOOL registering)
 {

@@ -16,8 +16,8 @@ struct AMOVIESETUP_PIN {
     BOOL bOutput;
     BOOL bZero;
     BOOL bMany;
-    const CLSID* clsConnectsToFilter;  // null: CLSID_NULL
-    const WCHAR* strConnectsToPin;     // may be null
+    const CLSID* clsConnectsToFilter; // null: CLSID_NULL
+    const WCHAR* strConnectsToPin;    // may be null
     UINT nMediaTypes;
     const AMOVIESETUP_MEDIATYPE* lpMediaType;
 };

@@ -2,8 +2,7 @@
 
 namespace {
 
-template <typename Character, std::size_t Count>
-void Format(REFGUID guid, std::array<Character, Count>& text)
+template <typename Character, std::size_t Count> void Format(REFGUID guid, std::array<Character, Count>& text)
 {
     static_assert(Count == GuidStringCharacters + 1, "room for the GUID and its terminator");
     static const char digits[] = "0123456789ABCDEF";
@@ -32,7 +31,7 @@ void Format(REFGUID guid, std::array<Character, Count>& text)
     put('\0');
 }
 
-}  // namespace
+} // namespace
 
 GuidString FormatGuid(REFGUID guid) noexcept
 {
