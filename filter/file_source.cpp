@@ -1,0 +1,71 @@
+// IFileSourceFilter of the source filter: the module file to play, and what
+// was loaded last.
+#include "module_source_filter.h"
+
+#include "ansi_path.h"
+
+#include <uuids.h>
+
+#include <cwchar>
+#include <new>
+
+HRESULT STDMETHODCALLTYPE ModuleSourceFilter::Load(LPCOLESTR pszFileName, const AM_MEDIA_TYPE* pmt)
+{
+    if (pszFileName == nullptr) {
+        return E_POINTER;
+    }
+    if (!m_pin) {
+        return E_UNEXPECTED;
+    }
+    std::unique_ptr<char[]> ansiPath;
+    const HRESULT converted = ToAnsiPath(pszFileName, ansiPath);
+    if (FAILED(converted)) {
+        return converted;
+    }
+    if (!m_pin->LoadModule(ansiPath.get())) {
+        return E_FAIL;
+    }
+
+    // The module is loaded now: the name recorded before no longer tells what
+    // plays, whether or not the new one can be kept.
+    const size_t lengthChars = std::wcslen(pszFileName);
+    m_fileName.reset(new (std::nothrow) WCHAR[lengthChars + 1]);
+    if (!m_fileName) {
+        return E_OUTOFMEMORY;
+    }
+    std::wmemcpy(m_fileName.get(), pszFileName, lengthChars + 1);
+
+    if (pmt != nullptr) {
+        // A format block that cannot be copied leaves the type without one;
+        // the load stands.
+        m_mediaType = *pmt;
+    } else {
+        m_mediaType.SetType(&MEDIATYPE_Stream);
+        m_mediaType.SetSubtype(&GUID_NULL);
+    }
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE ModuleSourceFilter::GetCurFile(LPOLESTR* ppszFileName, AM_MEDIA_TYPE* pmt)
+{
+    if (ppszFileName == nullptr) {
+        return E_POINTER;
+    }
+    if (!m_fileName) {
+        return E_FAIL;
+    }
+    const size_t lengthChars = std::wcslen(m_fileName.get());
+    *ppszFileName = static_cast<LPOLESTR>(CoTaskMemAlloc((lengthChars + 1) * sizeof(WCHAR)));
+    if (*ppszFileName == nullptr) {
+        return E_OUTOFMEMORY;
+    }
+    std::wmemcpy(*ppszFileName, m_fileName.get(), lengthChars + 1);
+    if (pmt != nullptr && FAILED(CopyMediaType(pmt, &m_mediaType))) {
+        // The type came without its format block: not the type recorded, so
+        // nothing is handed out. The caller may still free *pmt as usual.
+        CoTaskMemFree(*ppszFileName);
+        *ppszFileName = nullptr;
+        return E_OUTOFMEMORY;
+    }
+    return S_OK;
+}

@@ -1,0 +1,176 @@
+#include "module_output_pin.h"
+
+#include <source.h>
+
+#include <mmreg.h>
+#include <uuids.h>
+
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+constexpr ULONG kWaveFormatBytes = 18;
+static_assert(sizeof(WAVEFORMATEX) == kWaveFormatBytes, "WAVEFORMATEX is 18 bytes");
+
+constexpr long kDefaultBufferCount = 2;
+
+} // namespace
+
+ModuleOutputPin::ModuleOutputPin(HRESULT* result, CSource* filter, LPCWSTR name)
+    : CSourceStream(nullptr, result, filter, name)
+{
+    if (!m_seekDone.IsValid() && result != nullptr) {
+        *result = HRESULT_FROM_WIN32(GetLastError());
+    }
+    m_playback.InitPlayback();
+}
+
+ModuleOutputPin::~ModuleOutputPin()
+{
+    m_playback.ShutdownPlayback();
+}
+
+HRESULT STDMETHODCALLTYPE ModuleOutputPin::QueryInterface(REFIID riid, void** ppv)
+{
+    return CSourceStream::QueryInterface(riid, ppv);
+}
+
+ULONG STDMETHODCALLTYPE ModuleOutputPin::AddRef()
+{
+    return CSourceStream::AddRef();
+}
+
+ULONG STDMETHODCALLTYPE ModuleOutputPin::Release()
+{
+    return CSourceStream::Release();
+}
+
+HRESULT STDMETHODCALLTYPE ModuleOutputPin::NonDelegatingQueryInterface(REFIID riid, void** ppv)
+{
+    if (ppv == nullptr) {
+        return E_POINTER;
+    }
+    if (IsEqualIID(riid, IID_IMediaSeeking)) {
+        return GetInterface(static_cast<IMediaSeeking*>(this), ppv);
+    }
+    return CSourceStream::NonDelegatingQueryInterface(riid, ppv);
+}
+
+BOOL ModuleOutputPin::LoadModule(const char* ansiPath)
+{
+    return m_playback.LoadModule(ansiPath);
+}
+
+HRESULT ModuleOutputPin::GetTagText(const char* key, BSTR* text)
+{
+    return m_playback.GetTagText(key, text);
+}
+
+HRESULT ModuleOutputPin::GetSongMessage(BSTR* text)
+{
+    return m_playback.GetSongMessage(text);
+}
+
+HRESULT ModuleOutputPin::GetMediaType(CMediaType* type)
+{
+    if (type == nullptr) {
+        return E_POINTER;
+    }
+    ScopedLock lock(m_playback.Lock);
+    if (m_playback.Loaded == 0) {
+        return E_FAIL;
+    }
+    BYTE* format = type->AllocFormatBuffer(kWaveFormatBytes);
+    if (format == nullptr) {
+        return E_OUTOFMEMORY;
+    }
+    const std::int32_t blockAlignBytes = m_playback.BlockAlign();
+    const std::int32_t sampleRate = m_playback.Settings.SampleRate;
+    type->SetType(&MEDIATYPE_Audio);
+    type->SetSubtype(&MEDIASUBTYPE_PCM);
+    type->SetTemporalCompression(FALSE);
+    type->SetSampleSize(static_cast<ULONG>(blockAlignBytes));
+    type->SetFormatType(&FORMAT_WaveFormatEx);
+
+    WAVEFORMATEX wave = {};
+    wave.wFormatTag = WAVE_FORMAT_PCM;
+    wave.nChannels = static_cast<WORD>(m_playback.Channels);
+    wave.nSamplesPerSec = static_cast<DWORD>(sampleRate);
+    // Unsigned arithmetic: a huge stored rate wraps instead of overflowing.
+    wave.nAvgBytesPerSec = static_cast<DWORD>(blockAlignBytes) * static_cast<DWORD>(sampleRate);
+    wave.nBlockAlign = static_cast<WORD>(blockAlignBytes);
+    wave.wBitsPerSample = static_cast<WORD>(m_playback.Bits);
+    wave.cbSize = 0;
+    std::memcpy(format, &wave, kWaveFormatBytes);
+    return S_OK;
+}
+
+HRESULT ModuleOutputPin::DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* request)
+{
+    if (allocator == nullptr || request == nullptr) {
+        return E_POINTER;
+    }
+    ScopedLock lock(m_playback.Lock);
+    if (m_playback.Loaded == 0) {
+        return E_FAIL;
+    }
+    if (request->cBuffers == 0) {
+        request->cBuffers = kDefaultBufferCount;
+    }
+    // BufferSize counts frames; 0 or below sets no lower limit. Worked out in
+    // 64 bits so that a huge setting cannot overflow.
+    const std::int64_t wantedBytes =
+        static_cast<std::int64_t>(m_playback.BlockAlign()) * m_playback.Settings.BufferSize;
+    const long minimumBytes = wantedBytes > LONG_MAX ? LONG_MAX : static_cast<long>(wantedBytes);
+    if (request->cbBuffer < minimumBytes) {
+        request->cbBuffer = minimumBytes;
+    }
+    ALLOCATOR_PROPERTIES granted = {};
+    const HRESULT hr = allocator->SetProperties(request, &granted);
+    if (FAILED(hr)) {
+        return hr;
+    }
+    return granted.cbBuffer < minimumBytes ? E_FAIL : S_OK;
+}
+
+HRESULT ModuleOutputPin::FillBuffer(IMediaSample* sample)
+{
+    if (sample == nullptr) {
+        return E_POINTER;
+    }
+    ScopedLock lock(m_playback.Lock);
+    // Noted under the lock, which every seek holds: the worker tells from
+    // these, once the sample or the end is on its way, whether a seek came after.
+    m_seeksAtFill = m_seeksStarted.load();
+    m_lastFillEndedStream = false;
+    if (m_playback.Loaded == 0) {
+        return E_FAIL;
+    }
+    BYTE* buffer = nullptr;
+    const HRESULT hr = sample->GetPointer(&buffer);
+    if (FAILED(hr)) {
+        return hr;
+    }
+    // The buffer's whole capacity, not its current data length.
+    const long capacityBytes = sample->GetSize();
+    RenderedBlock block;
+    if (m_playback.RenderBlock(buffer, capacityBytes, block) == 0) {
+        m_lastFillEndedStream = true;
+        return S_FALSE;
+    }
+    // The setters' results are ignored on purpose: there is nothing to do
+    // about a sample that will not take its length, times or marks.
+    sample->SetActualDataLength(block.Bytes);
+    REFERENCE_TIME sampleStart = block.SampleStart;
+    REFERENCE_TIME sampleStop = block.SampleStop;
+    sample->SetTime(&sampleStart, &sampleStop);
+    LONGLONG mediaStart = block.MediaStart;
+    LONGLONG mediaStop = block.MediaStop;
+    sample->SetMediaTime(&mediaStart, &mediaStop);
+    if (block.Discontinuity) {
+        sample->SetDiscontinuity(TRUE);
+    }
+    sample->SetSyncPoint(TRUE);
+    return S_OK;
+}

@@ -1,0 +1,81 @@
+#include "module_source_filter.h"
+
+#include "module_source_filter_clsid.h"
+
+#include <new>
+
+CUnknown* ModuleSourceFilter::CreateInstance(LPUNKNOWN outer, HRESULT* result)
+{
+    try {
+        ModuleSourceFilter* filter = new (std::nothrow) ModuleSourceFilter(outer);
+        if (filter == nullptr) {
+            if (result != nullptr) {
+                *result = E_OUTOFMEMORY;
+            }
+            return nullptr;
+        }
+        // The pin reports here whether its base construction could add it to
+        // the filter; that report is passed on, never replaced by S_OK.
+        HRESULT pinResult = S_OK;
+        filter->m_pin.reset(new (std::nothrow) ModuleOutputPin(&pinResult, filter, L"Out"));
+        if (!filter->m_pin) {
+            pinResult = E_OUTOFMEMORY;
+        }
+        if (result != nullptr) {
+            *result = pinResult;
+        }
+        return filter;
+    } catch (const std::bad_alloc&) {
+        if (result != nullptr) {
+            *result = E_OUTOFMEMORY;
+        }
+        return nullptr;
+    }
+}
+
+ModuleSourceFilter::ModuleSourceFilter(LPUNKNOWN outer) : CSource(nullptr, outer, CLSID_ModuleSourceFilter) {}
+
+ModuleSourceFilter::~ModuleSourceFilter()
+{
+    // The pin goes first, while the filter is whole: it ends playback, writes
+    // the settings back and takes itself out of the pin list.
+    m_pin.reset();
+    m_fileName.reset();
+}
+
+HRESULT STDMETHODCALLTYPE ModuleSourceFilter::QueryInterface(REFIID riid, void** ppv)
+{
+    return CSource::QueryInterface(riid, ppv);
+}
+
+ULONG STDMETHODCALLTYPE ModuleSourceFilter::AddRef()
+{
+    return CSource::AddRef();
+}
+
+ULONG STDMETHODCALLTYPE ModuleSourceFilter::Release()
+{
+    return CSource::Release();
+}
+
+HRESULT STDMETHODCALLTYPE ModuleSourceFilter::NonDelegatingQueryInterface(REFIID riid, void** ppv)
+{
+    if (ppv == nullptr) {
+        return E_POINTER;
+    }
+    if (IsEqualIID(riid, IID_IFileSourceFilter)) {
+        return GetInterface(static_cast<IFileSourceFilter*>(this), ppv);
+    }
+    if (IsEqualIID(riid, IID_IAMFilterMiscFlags)) {
+        return GetInterface(static_cast<IAMFilterMiscFlags*>(this), ppv);
+    }
+    if (IsEqualIID(riid, __uuidof(IAMMediaContent))) {
+        return GetInterface(static_cast<IAMMediaContent*>(this), ppv);
+    }
+    return CSource::NonDelegatingQueryInterface(riid, ppv);
+}
+
+ULONG STDMETHODCALLTYPE ModuleSourceFilter::GetMiscFlags()
+{
+    return AM_FILTER_MISC_FLAGS_IS_SOURCE;
+}
