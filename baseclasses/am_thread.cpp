@@ -1,6 +1,6 @@
 #include "am_thread.h"
 
-#include <objbase.h>
+#include "com_initialization.h"
 
 CAMThread::CAMThread(HRESULT* result)
 {
@@ -30,12 +30,8 @@ DWORD WINAPI CAMThread::InitialThreadProc(LPVOID parameter)
     auto* thread = static_cast<CAMThread*>(parameter);
     // The worker joins the multithreaded apartment; a failure leaves it
     // without COM, which only matters to a ThreadProc that uses COM.
-    const HRESULT initialised = CoInitializeEx(nullptr, COINIT_DISABLE_OLE1DDE);
-    const DWORD exitCode = thread->ThreadProc();
-    if (SUCCEEDED(initialised)) {
-        CoUninitialize();
-    }
-    return exitCode;
+    const ComInitialization apartment(COINIT_DISABLE_OLE1DDE);
+    return thread->ThreadProc();
 }
 
 DWORD CAMThread::CallWorker(DWORD request)
