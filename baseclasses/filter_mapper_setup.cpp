@@ -54,12 +54,12 @@ HRESULT RegisterPins(IFilterMapper& mapper, const AMOVIESETUP_FILTER& filter)
 
 HRESULT SetUpFilter(IFilterMapper2& mapper, const AMOVIESETUP_FILTER& filter, BOOL registering)
 {
+    // When registering, the result of removing an earlier entry is ignored on
+    // purpose: the new entry replaces it, and its own result is the one that counts.
     const HRESULT unregistered = NotFoundIsSuccess(mapper.UnregisterFilter(nullptr, nullptr, *filter.clsID));
     if (!registering) {
         return unregistered;
     }
-    // The result of removing an earlier entry is ignored on purpose: the new
-    // entry replaces it in any case, and its own result is the one that counts.
 
     try {
         const std::vector<REGFILTERPINS> pins = MapperPins(filter);
@@ -77,13 +77,14 @@ HRESULT SetUpFilter(IFilterMapper2& mapper, const AMOVIESETUP_FILTER& filter, BO
 
 HRESULT SetUpFilter(IFilterMapper& mapper, const AMOVIESETUP_FILTER& filter, BOOL registering)
 {
+    // As above: when registering, the earlier entry's removal does not decide the result.
     const HRESULT unregistered = NotFoundIsSuccess(mapper.UnregisterFilter(*filter.clsID));
     if (!registering) {
         return unregistered;
     }
-    // As above: the earlier entry's removal does not decide the result.
 
-    HRESULT result = NotFoundIsSuccess(mapper.RegisterFilter(*filter.clsID, filter.strName, filter.dwMerit));
+    const HRESULT result =
+        NotFoundIsSuccess(mapper.RegisterFilter(*filter.clsID, filter.strName, filter.dwMerit));
     if (FAILED(result)) {
         return result;
     }

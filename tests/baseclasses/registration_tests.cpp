@@ -303,7 +303,7 @@ TEST_F(Registration, OlderFilterMapperRegistersAndRemovesThePins)
     ASSERT_EQ(CoCreateInstance(CLSID_FilterMapper, nullptr, CLSCTX_INPROC_SERVER, IID_IFilterMapper,
                                mapper.ReceiveVoid()),
               S_OK);
-    // The older mapper writes below the COM class key, so that comes first.
+    // As in registration, the COM class key comes first; the older mapper keeps the pins below it.
     ASSERT_EQ(RegisterComServer(g_Templates[0], ProgramPath().c_str()), S_OK);
 
     ASSERT_EQ(SetUpFilter(*mapper.Get(), FilterSetup, TRUE), S_OK);
