@@ -50,7 +50,7 @@ protected:
 private:
     static DWORD WINAPI InitialThreadProc(LPVOID parameter);
 
-    Event m_requestSent{Event::Reset::Manual};  // set by callers, cleared by Reply
+    Event m_requestSent{Event::Reset::Manual}; // set by callers, cleared by Reply
     Event m_replyReady{Event::Reset::Automatic};
     volatile DWORD m_request = 0;
     volatile DWORD m_reply = 0;

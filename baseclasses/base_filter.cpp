@@ -2,9 +2,9 @@
 
 #include "base_pin.h"
 #include "enum_pins.h"
+#include "filter_mapper_setup.h"
 
-#include <evcode.h>
-#include <vfwmsgs.h>
+#include <uuids.h>
 
 #include <cwchar>
 
@@ -70,7 +70,8 @@ HRESULT STDMETHODCALLTYPE CBaseFilter::NonDelegatingQueryInterface(REFIID riid, 
     if (ppv == nullptr) {
         return E_POINTER;
     }
-    if (IsEqualIID(riid, IID_IBaseFilter) || IsEqualIID(riid, IID_IMediaFilter) || IsEqualIID(riid, IID_IPersist)) {
+    if (IsEqualIID(riid, IID_IBaseFilter) || IsEqualIID(riid, IID_IMediaFilter) ||
+        IsEqualIID(riid, IID_IPersist)) {
         return GetInterface(static_cast<IBaseFilter*>(this), ppv);
     }
     if (IsEqualIID(riid, IID_IAMovieSetup)) {
@@ -262,20 +263,32 @@ HRESULT STDMETHODCALLTYPE CBaseFilter::QueryVendorInfo(LPWSTR* /*pVendorInfo*/)
     return E_NOTIMPL;
 }
 
-HRESULT STDMETHODCALLTYPE CBaseFilter::Register()
+HRESULT CBaseFilter::SetUpInFilterMapper(BOOL registering)
 {
-    if (GetSetupData() == nullptr) {
+    const AMOVIESETUP_FILTER* setup = GetSetupData();
+    if (setup == nullptr) {
         return S_FALSE;
     }
-    // Filters of ours are entered in the filter mapper through the module's
-    // factory table, never through a live object.
-    return E_NOTIMPL;
+    ComPtr<IFilterMapper2> mapper2;
+    if (SUCCEEDED(CoCreateInstance(CLSID_FilterMapper2, nullptr, CLSCTX_INPROC_SERVER, IID_IFilterMapper2,
+                                   mapper2.ReceiveVoid()))) {
+        return SetUpFilter(*mapper2.Get(), *setup, registering);
+    }
+    ComPtr<IFilterMapper> mapper;
+    const HRESULT hr = CoCreateInstance(CLSID_FilterMapper, nullptr, CLSCTX_INPROC_SERVER, IID_IFilterMapper,
+                                        mapper.ReceiveVoid());
+    if (FAILED(hr)) {
+        return hr;
+    }
+    return SetUpFilter(*mapper.Get(), *setup, registering);
+}
+
+HRESULT STDMETHODCALLTYPE CBaseFilter::Register()
+{
+    return SetUpInFilterMapper(TRUE);
 }
 
 HRESULT STDMETHODCALLTYPE CBaseFilter::Unregister()
 {
-    if (GetSetupData() == nullptr) {
-        return S_FALSE;
-    }
-    return E_NOTIMPL;
+    return SetUpInFilterMapper(FALSE);
 }

@@ -13,7 +13,9 @@
 #include <critical_section.h>
 
 #include <windows.h>
+#include <evcode.h>
 #include <strmif.h>
+#include <vfwmsgs.h>
 
 class CBasePin;
 struct AMOVIESETUP_FILTER;
@@ -41,7 +43,8 @@ public:
     LONG GetPinVersion() const { return m_PinVersion; }
     void IncrementPinVersion() { InterlockedIncrement(&m_PinVersion); }
 
-    // Null: the filter is not registered through IAMovieSetup.
+    // What IAMovieSetup enters in the filter mapper. Null (the base
+    // answer): Register and Unregister do nothing and give S_FALSE.
     virtual const AMOVIESETUP_FILTER* GetSetupData() { return nullptr; }
 
     // IUnknown, forwarded to the owner.
@@ -76,11 +79,13 @@ protected:
     // A filter released while it streams is stopped first, so that no pin's
     // worker thread outlives the object it calls.
     void OnLastRelease() override;
+    // Registers (or unregisters) GetSetupData() with the filter mapper.
+    HRESULT SetUpInFilterMapper(BOOL registering);
 
     CriticalSection* m_pLock;
     FILTER_STATE m_State = State_Stopped;
     ComPtr<IReferenceClock> m_pClock;
-    REFERENCE_TIME m_tStart = 0;  // the stream time offset given to Run
+    REFERENCE_TIME m_tStart = 0; // the stream time offset given to Run
     CLSID m_clsid;
     // Neither is add-ref'd: the graph references us, so we cannot also
     // reference the graph.

@@ -3,8 +3,8 @@
 #include <uuids.h>
 #include <vfwmsgs.h>
 
-CBaseOutputPin::CBaseOutputPin(LPCTSTR objectName, CBaseFilter* filter, CriticalSection* lock, HRESULT* result,
-                               LPCWSTR pinName)
+CBaseOutputPin::CBaseOutputPin(LPCTSTR objectName, CBaseFilter* filter, CriticalSection* lock,
+                               HRESULT* result, LPCWSTR pinName)
     : CBasePin(objectName, filter, lock, result, pinName, PINDIR_OUTPUT)
 {
 }
@@ -162,7 +162,8 @@ HRESULT CBaseOutputPin::DeliverNewSegment(REFERENCE_TIME start, REFERENCE_TIME s
     return m_Connected->NewSegment(start, stop, rate);
 }
 
-HRESULT STDMETHODCALLTYPE CBaseOutputPin::ReceiveConnection(IPin* /*pConnector*/, const AM_MEDIA_TYPE* /*pmt*/)
+HRESULT STDMETHODCALLTYPE CBaseOutputPin::ReceiveConnection(IPin* /*pConnector*/,
+                                                            const AM_MEDIA_TYPE* /*pmt*/)
 {
     return E_UNEXPECTED;
 }

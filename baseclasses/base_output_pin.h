@@ -41,8 +41,8 @@ public:
 
     // An empty sample from the agreed allocator (blocks while all are in use,
     // fails once it is decommitted).
-    virtual HRESULT GetDeliveryBuffer(IMediaSample** sample, REFERENCE_TIME* startTime, REFERENCE_TIME* endTime,
-                                      DWORD flags);
+    virtual HRESULT GetDeliveryBuffer(IMediaSample** sample, REFERENCE_TIME* startTime,
+                                      REFERENCE_TIME* endTime, DWORD flags);
     // These pass the sample or call to the connected input pin and give
     // VFW_E_NOT_CONNECTED when there is none.
     virtual HRESULT Deliver(IMediaSample* sample);

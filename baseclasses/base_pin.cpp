@@ -109,7 +109,8 @@ HRESULT CBasePin::AgreeMediaType(IPin* receivePin, const CMediaType* proposed)
     for (int pass = 0; pass < 2; ++pass) {
         const bool ownTypes = (pass == 0) == m_bTryMyTypesFirst;
         ComPtr<IEnumMediaTypes> types;
-        const HRESULT enumerated = ownTypes ? EnumMediaTypes(types.Receive()) : receivePin->EnumMediaTypes(types.Receive());
+        const HRESULT enumerated =
+            ownTypes ? EnumMediaTypes(types.Receive()) : receivePin->EnumMediaTypes(types.Receive());
         if (FAILED(enumerated) || !types) {
             continue;
         }

@@ -13,6 +13,7 @@
 
 #include <windows.h>
 #include <strmif.h>
+#include <vfwmsgs.h>
 
 class CBaseFilter;
 
@@ -93,7 +94,7 @@ protected:
     CriticalSection* m_pLock;
     ComPtr<IPin> m_Connected;
     PIN_DIRECTION m_dir;
-    CMediaType m_mt;  // the connection's media type while connected
+    CMediaType m_mt; // the connection's media type while connected
     // The last NewSegment received.
     REFERENCE_TIME m_tStart = 0;
     REFERENCE_TIME m_tStop = MAXLONGLONG;

@@ -5,8 +5,7 @@
 #include <windows.h>
 #include <unknwn.h>
 
-template <class T>
-class ComPtr {
+template <class T> class ComPtr {
 public:
     ComPtr() = default;
     ComPtr(std::nullptr_t) {}
@@ -85,8 +84,7 @@ public:
     }
 
     // QueryInterface for another interface of the same object.
-    template <class U>
-    HRESULT As(ComPtr<U>* out) const
+    template <class U> HRESULT As(ComPtr<U>* out) const
     {
         if (pointer_ == nullptr) {
             out->Reset();

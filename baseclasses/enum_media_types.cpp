@@ -66,7 +66,8 @@ bool CEnumMediaTypes::HasTypeAt(ULONG position) const
     return m_pin->GetMediaType(static_cast<int>(position), &type) == S_OK;
 }
 
-HRESULT STDMETHODCALLTYPE CEnumMediaTypes::Next(ULONG cMediaTypes, AM_MEDIA_TYPE** ppMediaTypes, ULONG* pcFetched)
+HRESULT STDMETHODCALLTYPE CEnumMediaTypes::Next(ULONG cMediaTypes, AM_MEDIA_TYPE** ppMediaTypes,
+                                                ULONG* pcFetched)
 {
     if (ppMediaTypes == nullptr) {
         return E_POINTER;

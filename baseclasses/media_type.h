@@ -5,6 +5,7 @@
 
 #include <windows.h>
 #include <strmif.h>
+#include <uuids.h>
 
 // Releases the format block and pUnk of `type` and leaves both empty.
 void FreeMediaType(AM_MEDIA_TYPE& type);
@@ -38,7 +39,7 @@ public:
     bool operator==(const CMediaType& other) const;
     bool operator!=(const CMediaType& other) const { return !(*this == other); }
 
-    bool IsValid() const;  // a major type is set
+    bool IsValid() const; // a major type is set
     const GUID* Type() const { return &majortype; }
     const GUID* Subtype() const { return &subtype; }
     const GUID* FormatType() const { return &formattype; }

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <new>
 
-CSource::CSource(LPCTSTR name, LPUNKNOWN outer, CLSID clsid) : CBaseFilter(name, outer, &m_cStateLock, clsid) {}
+CSource::CSource(LPCTSTR name, LPUNKNOWN outer, CLSID clsid) : CBaseFilter(name, outer, &m_cStateLock, clsid)
+{
+}
 
 CSource::~CSource()
 {

@@ -8,7 +8,8 @@
 #include <cwchar>
 
 CSourceStream::CSourceStream(LPCTSTR objectName, HRESULT* result, CSource* filter, LPCWSTR pinName)
-    : CAMThread(result), CBaseOutputPin(objectName, filter, filter->pStateLock(), result, pinName), m_pFilter(filter)
+    : CAMThread(result), CBaseOutputPin(objectName, filter, filter->pStateLock(), result, pinName),
+      m_pFilter(filter)
 {
     const HRESULT hr = filter->AddPin(this);
     if (FAILED(hr) && result != nullptr) {
@@ -31,7 +32,7 @@ HRESULT STDMETHODCALLTYPE CSourceStream::QueryId(LPWSTR* Id)
     if (number < 1) {
         return E_FAIL;
     }
-    const size_t capacity = 12;  // a 32-bit number in decimal, and the terminator
+    const size_t capacity = 12; // a 32-bit number in decimal, and the terminator
     *Id = static_cast<LPWSTR>(CoTaskMemAlloc(capacity * sizeof(WCHAR)));
     if (*Id == nullptr) {
         return E_OUTOFMEMORY;

@@ -5,7 +5,8 @@ volatile LONG g_objectsActive = 0;
 }
 
 CUnknown::CUnknown(LPCTSTR /*name*/, LPUNKNOWN outer)
-    : owner_(outer != nullptr ? outer : reinterpret_cast<LPUNKNOWN>(static_cast<INonDelegatingUnknown*>(this)))
+    : owner_(outer != nullptr ? outer
+                              : reinterpret_cast<LPUNKNOWN>(static_cast<INonDelegatingUnknown*>(this)))
 {
     InterlockedIncrement(&g_objectsActive);
 }

@@ -25,7 +25,10 @@ public:
     void Set() { SetEvent(handle_); }
     void Clear() { ResetEvent(handle_); }
     // True when the event was signalled within `timeoutMilliseconds`.
-    bool Wait(DWORD timeoutMilliseconds = INFINITE) { return WaitForSingleObject(handle_, timeoutMilliseconds) == WAIT_OBJECT_0; }
+    bool Wait(DWORD timeoutMilliseconds = INFINITE)
+    {
+        return WaitForSingleObject(handle_, timeoutMilliseconds) == WAIT_OBJECT_0;
+    }
     bool IsSet() { return Wait(0); }
 
 private:

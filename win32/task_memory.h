@@ -5,8 +5,7 @@
 #include <windows.h>
 #include <objbase.h>
 
-template <class T>
-class TaskMemory {
+template <class T> class TaskMemory {
 public:
     TaskMemory() = default;
     // Allocates room for `count` objects of T; Get() is null when that fails.

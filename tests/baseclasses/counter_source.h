@@ -6,6 +6,7 @@
 #pragma once
 
 #include <com_ptr.h>
+#include <filter_setup.h>
 #include <source.h>
 #include <source_stream.h>
 
@@ -29,6 +30,8 @@ struct CounterSettings {
     bool continueAfterDeliveryFailure = false;
     // OnThreadCreate's result.
     HRESULT threadCreateResult = S_OK;
+    // What GetSetupData answers.
+    const AMOVIESETUP_FILTER* setupData = nullptr;
 };
 
 class CounterStream;
@@ -42,6 +45,7 @@ public:
     CounterStream* Stream() const { return stream_; }
     const CounterSettings& Settings() const { return settings_; }
     CriticalSection* FilterLock() { return pStateLock(); }
+    const AMOVIESETUP_FILTER* GetSetupData() override { return settings_.setupData; }
     // Set by the destructor, so a test can tell the object is gone.
     static std::atomic<int> destroyed;
 
@@ -64,14 +68,14 @@ public:
     std::atomic<int> deliveryFailures{0};
     std::atomic<HRESULT> lastDeliveryFailure{S_OK};
     std::atomic<int> workerApartment{-1};  // APTTYPE seen on the worker
-    ALLOCATOR_PROPERTIES lastRequest = {};  // as DecideBufferSize received it
+    ALLOCATOR_PROPERTIES lastRequest = {}; // as DecideBufferSize received it
     ALLOCATOR_PROPERTIES lastGranted = {};
 
     // For the delivery helpers, public for tests.
     using CBaseOutputPin::DeliverBeginFlush;
     using CBaseOutputPin::DeliverEndFlush;
-    using CBaseOutputPin::DeliverNewSegment;
     using CBaseOutputPin::DeliverEndOfStream;
+    using CBaseOutputPin::DeliverNewSegment;
     IMemAllocator* Allocator() const { return m_pAllocator.Get(); }
 
 protected:
@@ -86,7 +90,7 @@ protected:
 
 private:
     CounterSource* source_;
-    int nextBuffer_ = 0;  // worker thread only
+    int nextBuffer_ = 0; // worker thread only
 };
 
 // The media type CounterStream offers.

@@ -3,7 +3,10 @@
 #include "counter_source.h"
 #include "graph_test_support.h"
 
+#include <registry_key.h>
+
 #include <evcode.h>
+#include <uuids.h>
 #include <vfwmsgs.h>
 
 #include <cwchar>
@@ -44,10 +47,14 @@ TEST_F(FilterTest, AnswersTheFilterInterfacesWithOneIdentity)
         HRESULT expected;
     };
     const Case cases[] = {
-        {"IUnknown", &IID_IUnknown, S_OK},       {"IPersist", &IID_IPersist, S_OK},
-        {"IMediaFilter", &IID_IMediaFilter, S_OK}, {"IBaseFilter", &IID_IBaseFilter, S_OK},
-        {"IAMovieSetup", &IID_IAMovieSetup, S_OK}, {"IPin", &IID_IPin, E_NOINTERFACE},
-        {"IMediaSeeking", &IID_IMediaSeeking, E_NOINTERFACE}, {"IDispatch", &IID_IDispatch, E_NOINTERFACE},
+        {"IUnknown", &IID_IUnknown, S_OK},
+        {"IPersist", &IID_IPersist, S_OK},
+        {"IMediaFilter", &IID_IMediaFilter, S_OK},
+        {"IBaseFilter", &IID_IBaseFilter, S_OK},
+        {"IAMovieSetup", &IID_IAMovieSetup, S_OK},
+        {"IPin", &IID_IPin, E_NOINTERFACE},
+        {"IMediaSeeking", &IID_IMediaSeeking, E_NOINTERFACE},
+        {"IDispatch", &IID_IDispatch, E_NOINTERFACE},
     };
     ComPtr<IUnknown> identity;
     ASSERT_EQ(filter_->QueryInterface(IID_IUnknown, identity.ReceiveVoid()), S_OK);
@@ -99,6 +106,31 @@ TEST_F(FilterTest, ReportsItsClassAndHasNoSetupData)
     EXPECT_EQ(setup->Register(), S_FALSE);
     EXPECT_EQ(setup->Unregister(), S_FALSE);
     EXPECT_EQ(filter_->QueryVendorInfo(nullptr), E_NOTIMPL);
+}
+
+TEST_F(FilterTest, RegistersItsSetupDataWithTheFilterMapper)
+{
+    const AMOVIESETUP_MEDIATYPE pinType = {&MEDIATYPE_Audio, &MEDIASUBTYPE_PCM};
+    const AMOVIESETUP_PIN pin = {L"Output", FALSE, TRUE, FALSE, FALSE, &CLSID_NULL, nullptr, 1, &pinType};
+    const AMOVIESETUP_FILTER setupData = {&CLSID_CounterSource, L"Counter source", MERIT_DO_NOT_USE, 1, &pin};
+    CounterSettings settings;
+    settings.setupData = &setupData;
+    ComPtr<IBaseFilter> filter = Adopt(CounterSource::Create(settings));
+    ASSERT_TRUE(filter);
+    ComPtr<IAMovieSetup> setup;
+    ASSERT_EQ(filter.As(&setup), S_OK);
+
+    // Where the mapper keeps filters of the default category.
+    const char* instanceKey = "CLSID\\{083863F1-70DE-11D0-BD40-00A0C911CE86}\\Instance\\"
+                              "{5C0F37A2-9D44-4B7E-8E21-3A6B9F0C1D58}";
+    auto isRegistered = [instanceKey]() {
+        RegistryKey key;
+        return RegOpenKeyExA(HKEY_CLASSES_ROOT, instanceKey, 0, KEY_READ, key.Receive()) == ERROR_SUCCESS;
+    };
+    EXPECT_EQ(setup->Register(), S_OK);
+    EXPECT_TRUE(isRegistered());
+    EXPECT_EQ(setup->Unregister(), S_OK);
+    EXPECT_FALSE(isRegistered());
 }
 
 TEST_F(FilterTest, ChangesStateUnconnectedWithoutStartingAWorker)
@@ -196,8 +228,11 @@ TEST_F(FilterTest, FindsPinsByTheirNumberOnly)
         const wchar_t* id;
         HRESULT expected;
     };
-    const Case cases[] = {{L"1", S_OK}, {L"2", VFW_E_NOT_FOUND}, {L"0", VFW_E_NOT_FOUND},
-                          {L"Counter", VFW_E_NOT_FOUND}, {L"", VFW_E_NOT_FOUND}};
+    const Case cases[] = {{L"1", S_OK},
+                          {L"2", VFW_E_NOT_FOUND},
+                          {L"0", VFW_E_NOT_FOUND},
+                          {L"Counter", VFW_E_NOT_FOUND},
+                          {L"", VFW_E_NOT_FOUND}};
     for (const Case& c : cases) {
         IPin* pin = reinterpret_cast<IPin*>(1);
         EXPECT_EQ(filter_->FindPin(c.id, &pin), c.expected) << c.id;

@@ -23,7 +23,10 @@ protected:
         ASSERT_EQ(com_.Result(), S_OK);
         objectsAtStart_ = CUnknown::ObjectsActive();
     }
-    void TearDown() override { EXPECT_EQ(CUnknown::ObjectsActive(), objectsAtStart_) << "objects of ours leaked"; }
+    void TearDown() override
+    {
+        EXPECT_EQ(CUnknown::ObjectsActive(), objectsAtStart_) << "objects of ours leaked";
+    }
 
     LONG objectsAtStart_ = 0;
 
@@ -125,8 +128,7 @@ struct Graph {
 };
 
 // A filter we made and hold one reference to, as an IBaseFilter.
-template <class T>
-ComPtr<IBaseFilter> Adopt(T* filter)
+template <class T> ComPtr<IBaseFilter> Adopt(T* filter)
 {
     ComPtr<IBaseFilter> owned;
     owned.Attach(static_cast<IBaseFilter*>(filter));

@@ -113,7 +113,7 @@ TEST(CMediaTypeTest, FormatLengthWithoutBlockIsNeverEqualAndNeverRead)
 {
     CMediaType broken = MakeType();
     CoTaskMemFree(broken.pbFormat);
-    broken.pbFormat = nullptr;  // cbFormat still claims six bytes
+    broken.pbFormat = nullptr; // cbFormat still claims six bytes
     const CMediaType good = MakeType();
     EXPECT_FALSE(broken == good);
     EXPECT_FALSE(good == broken);
@@ -217,7 +217,7 @@ TEST(ComPtrTest, CountsReferencesThroughCopyMoveReceiveAndDetach)
         EXPECT_EQ(unknown.references, 3);
         EXPECT_FALSE(copy);
 
-        *moved.Receive() = nullptr;  // Receive releases what it held
+        *moved.Receive() = nullptr; // Receive releases what it held
         EXPECT_EQ(unknown.references, 2);
 
         ComPtr<IUnknown> queried;

@@ -185,7 +185,7 @@ TEST_F(PinTest, UnconnectedPinReportsSoEverywhere)
     EXPECT_TRUE(IsEqualGUID(type.majortype, GUID_NULL));
     EXPECT_EQ(type.pbFormat, nullptr);
     EXPECT_EQ(type.pUnk, nullptr);
-    FreeMediaType(type);  // the record is safe to free
+    FreeMediaType(type); // the record is safe to free
     EXPECT_EQ(output_->ConnectionMediaType(nullptr), E_POINTER);
 
     IPin* connected = reinterpret_cast<IPin*>(1);
@@ -253,7 +253,7 @@ TEST_F(PinTest, RefusedConnectionsLeaveBothPinsUnconnected)
 {
     CMediaType changed;
     MakeCounterMediaType(&changed);
-    changed.Format()[2] ^= 1;  // another sample rate
+    changed.Format()[2] ^= 1; // another sample rate
     CMediaType videoOnly(&MEDIATYPE_Video);
     CMediaType offered;
     MakeCounterMediaType(&offered);

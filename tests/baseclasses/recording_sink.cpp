@@ -7,7 +7,8 @@
 #include <new>
 
 // {8E3A1C55-2F7B-4D90-A6C4-71B2E5D9F034}
-static const CLSID CLSID_RecordingSink = {0x8e3a1c55, 0x2f7b, 0x4d90, {0xa6, 0xc4, 0x71, 0xb2, 0xe5, 0xd9, 0xf0, 0x34}};
+static const CLSID CLSID_RecordingSink = {
+    0x8e3a1c55, 0x2f7b, 0x4d90, {0xa6, 0xc4, 0x71, 0xb2, 0xe5, 0xd9, 0xf0, 0x34}};
 
 RecordingInputPin::RecordingInputPin(RecordingSink* sink, CriticalSection* lock)
     : CBasePin(nullptr, sink, lock, nullptr, L"In", PINDIR_INPUT), sink_(sink)
@@ -78,7 +79,8 @@ HRESULT STDMETHODCALLTYPE RecordingInputPin::EndFlush()
     return S_OK;
 }
 
-HRESULT STDMETHODCALLTYPE RecordingInputPin::NewSegment(REFERENCE_TIME tStart, REFERENCE_TIME tStop, double dRate)
+HRESULT STDMETHODCALLTYPE RecordingInputPin::NewSegment(REFERENCE_TIME tStart, REFERENCE_TIME tStop,
+                                                        double dRate)
 {
     SinkEvent event{SinkEvent::Kind::NewSegment};
     event.segmentStart = tStart;
@@ -159,7 +161,7 @@ HRESULT STDMETHODCALLTYPE RecordingInputPin::Receive(IMediaSample* pSample)
 }
 
 HRESULT STDMETHODCALLTYPE RecordingInputPin::ReceiveMultiple(IMediaSample** pSamples, long nSamples,
-                                                            long* nSamplesProcessed)
+                                                             long* nSamplesProcessed)
 {
     if (pSamples == nullptr || nSamplesProcessed == nullptr) {
         return E_POINTER;
@@ -191,7 +193,8 @@ RecordingSink* RecordingSink::Create(const SinkSettings& settings)
 }
 
 RecordingSink::RecordingSink(const SinkSettings& settings)
-    : CBaseFilter(nullptr, nullptr, &filterLock_, CLSID_RecordingSink), settings_(settings), pin_(this, &filterLock_)
+    : CBaseFilter(nullptr, nullptr, &filterLock_, CLSID_RecordingSink), settings_(settings),
+      pin_(this, &filterLock_)
 {
 }
 
@@ -237,10 +240,17 @@ HRESULT STDMETHODCALLTYPE RecordingSink::Stop()
 
 HRESULT STDMETHODCALLTYPE RecordingSink::Run(REFERENCE_TIME tStart)
 {
-    ScopedLock lock(filterLock_);
-    const HRESULT hr = CBaseFilter::Run(tStart);
-    if (SUCCEEDED(hr) && completionPending_) {
-        completionPending_ = false;
+    bool complete = false;
+    HRESULT hr = S_OK;
+    {
+        ScopedLock lock(filterLock_);
+        hr = CBaseFilter::Run(tStart);
+        complete = SUCCEEDED(hr) && completionPending_;
+        if (complete) {
+            completionPending_ = false;
+        }
+    }
+    if (complete) {
         NotifyEvent(EC_COMPLETE, S_OK, 0);
     }
     return hr;
@@ -254,11 +264,16 @@ ULONG STDMETHODCALLTYPE RecordingSink::GetMiscFlags()
 void RecordingSink::OnEndOfStream()
 {
     endOfStream_.Set();
-    ScopedLock lock(filterLock_);
-    if (m_State == State_Running) {
+    bool running = false;
+    {
+        ScopedLock lock(filterLock_);
+        running = m_State == State_Running;
+        completionPending_ = !running;
+    }
+    // Outside the filter lock: the graph may hold its own lock while it
+    // changes our state.
+    if (running) {
         NotifyEvent(EC_COMPLETE, S_OK, 0);
-    } else {
-        completionPending_ = true;
     }
 }
 

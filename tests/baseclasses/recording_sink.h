@@ -37,7 +37,7 @@ struct SinkEvent {
     LONGLONG mediaStop = 0;
     bool discontinuity = false;
     bool syncPoint = false;
-    int firstWord = -1;  // the first 16-bit word of the data, -1 when shorter
+    int firstWord = -1; // the first 16-bit word of the data, -1 when shorter
 };
 
 struct SinkSettings {
@@ -76,7 +76,8 @@ public:
     HRESULT STDMETHODCALLTYPE NotifyAllocator(IMemAllocator* pAllocator, BOOL bReadOnly) override;
     HRESULT STDMETHODCALLTYPE GetAllocatorRequirements(ALLOCATOR_PROPERTIES* pProps) override;
     HRESULT STDMETHODCALLTYPE Receive(IMediaSample* pSample) override;
-    HRESULT STDMETHODCALLTYPE ReceiveMultiple(IMediaSample** pSamples, long nSamples, long* nSamplesProcessed) override;
+    HRESULT STDMETHODCALLTYPE ReceiveMultiple(IMediaSample** pSamples, long nSamples,
+                                              long* nSamplesProcessed) override;
     HRESULT STDMETHODCALLTYPE ReceiveCanBlock() override;
 
     HRESULT CheckMediaType(const CMediaType* type) override;
@@ -140,5 +141,5 @@ private:
     std::vector<SinkEvent> events_;
     Event recorded_{Event::Reset::Automatic};
     Event endOfStream_{Event::Reset::Manual};
-    bool completionPending_ = false;  // under the filter lock
+    bool completionPending_ = false; // under the filter lock
 };

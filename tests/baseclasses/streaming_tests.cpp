@@ -53,7 +53,7 @@ public:
     HRESULT STDMETHODCALLTYPE BufferCB(double, BYTE*, long) override { return E_NOTIMPL; }
 
     CriticalSection lock_;
-    std::vector<int> words;  // each buffer's counter, -1 where the pattern broke
+    std::vector<int> words; // each buffer's counter, -1 where the pattern broke
     std::vector<long> lengths;
 };
 
@@ -84,7 +84,8 @@ protected:
         EXPECT_EQ(graph_->builder->AddFilter(filter, name), S_OK);
         ComPtr<IPin> input = FindPinByDirection(filter, PINDIR_INPUT);
         EXPECT_TRUE(input);
-        EXPECT_EQ(graph_->builder->ConnectDirect(upstream, input.Get(), nullptr), S_OK) << "connecting " << name;
+        EXPECT_EQ(graph_->builder->ConnectDirect(upstream, input.Get(), nullptr), S_OK)
+            << "connecting " << name;
         return FindPinByDirection(filter, PINDIR_OUTPUT);
     }
 
@@ -162,7 +163,7 @@ TEST_F(StreamingTest, SampleGrabberSeesEveryBufferInOrder)
 TEST_F(StreamingTest, PlaysThroughTheDirectSoundRendererWhereThereIsOne)
 {
     CounterSettings settings;
-    settings.buffersToDeliver = 8;  // 8 x 1024 frames: under 0.2 s of sound
+    settings.buffersToDeliver = 8; // 8 x 1024 frames: under 0.2 s of sound
     MakeGraph(settings, true);
     HRESULT hr = S_OK;
     ComPtr<IBaseFilter> renderer = CreateWineFilter(CLSID_DSoundRender, &hr);
@@ -299,12 +300,13 @@ TEST_F(StreamingTest, RefusedDeliveryEndsTheLoopUnlessTheSubclassGoesOn)
         MakeGraph(settings);
         SinkSettings sinkSettings;
         sinkSettings.refuseSample = 2;
-        sinkSettings.refusal = S_FALSE;  // what a flushing input pin answers
+        sinkSettings.refusal = S_FALSE; // what a flushing input pin answers
         AddRecordingSink(sinkSettings);
 
         const HRESULT hr = graph_->control->Run();
         ASSERT_TRUE(hr == S_OK || hr == S_FALSE) << c.name << std::hex << hr;
-        EXPECT_EQ(sink_->WaitForEndOfStream(c.endOfStream ? kTimeoutMilliseconds : 200), c.endOfStream) << c.name;
+        EXPECT_EQ(sink_->WaitForEndOfStream(c.endOfStream ? kTimeoutMilliseconds : 200), c.endOfStream)
+            << c.name;
         ASSERT_EQ(graph_->control->Stop(), S_OK) << c.name;
 
         std::vector<int> words;
@@ -375,7 +377,8 @@ TEST_F(StreamingTest, RemovedFilterIsDestroyedWithItsLastReference)
     const int destroyedBefore = CounterSource::destroyed;
     ASSERT_EQ(graph_->builder->RemoveFilter(sourceFilter_.Get()), S_OK);
     ComPtr<IPin> upstream;
-    EXPECT_EQ(FindPinByDirection(renderer.Get(), PINDIR_INPUT)->ConnectedTo(upstream.Receive()), VFW_E_NOT_CONNECTED);
+    EXPECT_EQ(FindPinByDirection(renderer.Get(), PINDIR_INPUT)->ConnectedTo(upstream.Receive()),
+              VFW_E_NOT_CONNECTED);
     sourceFilter_.Reset();
     EXPECT_EQ(CounterSource::destroyed, destroyedBefore + 1);
 }
