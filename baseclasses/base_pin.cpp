@@ -5,6 +5,7 @@
 
 #include <vfwmsgs.h>
 
+#include <cassert>
 #include <cstring>
 #include <cwchar>
 
@@ -159,6 +160,8 @@ HRESULT CBasePin::TryMediaTypes(IPin* receivePin, const CMediaType* partial, IEn
 
 HRESULT CBasePin::AttemptConnection(IPin* receivePin, const CMediaType* type)
 {
+    // The caller holds the filter lock.
+    assert(m_pLock->IsHeldByCurrentThread());
     HRESULT hr = CheckConnect(receivePin);
     if (FAILED(hr)) {
         BreakConnect();
@@ -242,6 +245,8 @@ HRESULT STDMETHODCALLTYPE CBasePin::Disconnect()
 
 HRESULT CBasePin::DisconnectLocked()
 {
+    // The caller holds the filter lock.
+    assert(m_pLock->IsHeldByCurrentThread());
     if (!IsConnected()) {
         return S_FALSE;
     }

@@ -83,7 +83,9 @@ public:
         }
     }
 
-    // QueryInterface for another interface of the same object.
+    // QueryInterface for another interface of the same object. U needs a
+    // __uuidof; for the few MinGW-w64 lacks (IMediaEvent, for one) call
+    // QueryInterface with the IID and ReceiveVoid() instead.
     template <class U> HRESULT As(ComPtr<U>* out) const
     {
         if (pointer_ == nullptr) {

@@ -247,6 +247,8 @@ TEST_F(StreamingTest, EndOfStreamFollowsTheLastBufferAndAgainAfterARestart)
     sink_->ClearEvents();
     const HRESULT hr = graph_->control->Run();
     EXPECT_TRUE(hr == S_OK || hr == S_FALSE) << std::hex << hr;
+    // Wine's graph keeps the first run's completion signalled after Stop and
+    // Run, so the end-of-stream itself is waited for.
     EXPECT_TRUE(sink_->WaitForEndOfStream(kTimeoutMilliseconds));
     long code = 0;
     EXPECT_EQ(graph_->events->WaitForCompletion(kTimeoutMilliseconds, &code), S_OK);
