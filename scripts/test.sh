@@ -14,7 +14,8 @@ tralmo_null_audio "$build_dir"
 tralmo_ensure_prefix
 
 # One wineserver for the whole run: each program then starts in well under a second.
-wineserver -p || true  # already running is fine
+# Its output is not ours: a server holding our stdout would keep a pipe open.
+wineserver -p </dev/null >/dev/null 2>&1 || true  # already running is fine
 trap 'wineserver -k 2>/dev/null || true' EXIT
 # Start Wine's own services now, outside CTest: a service started by a test
 # program would inherit the test's output pipes and keep CTest waiting.
