@@ -128,12 +128,26 @@ HRESULT STDMETHODCALLTYPE CBaseFilter::Pause()
             }
             const HRESULT hr = pin->Active();
             if (FAILED(hr)) {
+                // The filter stays stopped, so the pins started before this
+                // one are stopped again: no Stop would reach them.
+                DeactivatePinsBefore(n);
                 return hr;
             }
         }
     }
     m_State = State_Paused;
     return S_OK;
+}
+
+void CBaseFilter::DeactivatePinsBefore(int end)
+{
+    for (int n = 0; n < end; ++n) {
+        CBasePin* pin = GetPin(n);
+        if (pin != nullptr && pin->IsConnected()) {
+            // Ignored on purpose: the activation failure is what is reported.
+            pin->Inactive();
+        }
+    }
 }
 
 HRESULT STDMETHODCALLTYPE CBaseFilter::Run(REFERENCE_TIME tStart)

@@ -79,6 +79,9 @@ protected:
     // A filter released while it streams is stopped first, so that no pin's
     // worker thread outlives the object it calls.
     void OnLastRelease() override;
+    // Inactive for the connected pins at positions below `end`; the caller
+    // holds the filter lock.
+    void DeactivatePinsBefore(int end);
     // Registers (or unregisters) GetSetupData() with the filter mapper.
     HRESULT SetUpInFilterMapper(BOOL registering);
 

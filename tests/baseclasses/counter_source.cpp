@@ -57,7 +57,8 @@ void MakeCounterMediaType(CMediaType* type)
 }
 
 CounterStream::CounterStream(HRESULT* result, CounterSource* filter)
-    : CSourceStream(nullptr, result, filter, L"Counter"), source_(filter)
+    : CSourceStream(nullptr, result, filter, L"Counter"),
+      threadCreateResult(filter->Settings().threadCreateResult), source_(filter)
 {
 }
 
@@ -118,7 +119,7 @@ HRESULT CounterStream::OnThreadCreate()
         workerApartment = type;
     }
     ++threadCreates;
-    return source_->Settings().threadCreateResult;
+    return threadCreateResult;
 }
 
 HRESULT CounterStream::OnThreadDestroy()

@@ -67,7 +67,9 @@ public:
     std::atomic<int> startPlays{0};
     std::atomic<int> deliveryFailures{0};
     std::atomic<HRESULT> lastDeliveryFailure{S_OK};
-    std::atomic<int> workerApartment{-1};  // APTTYPE seen on the worker
+    std::atomic<int> workerApartment{-1}; // APTTYPE seen on the worker
+    // OnThreadCreate's answer, from the settings unless a test changes it.
+    std::atomic<HRESULT> threadCreateResult{S_OK};
     ALLOCATOR_PROPERTIES lastRequest = {}; // as DecideBufferSize received it
     ALLOCATOR_PROPERTIES lastGranted = {};
 

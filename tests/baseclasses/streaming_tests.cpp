@@ -364,6 +364,35 @@ TEST_F(StreamingTest, FailingThreadCreationFailsPauseAndLeavesNothingRunning)
     EXPECT_EQ(stream->threadCreates, 2);
 }
 
+TEST_F(StreamingTest, PinThatCannotStartStopsThePinsStartedBeforeIt)
+{
+    CounterSource* source = CounterSource::Create(CounterSettings());
+    ASSERT_NE(source, nullptr);
+    sourceFilter_ = Adopt(source);
+    HRESULT hr = S_OK;
+    CounterStream* first = source->Stream();
+    auto* second = new CounterStream(&hr, source); // the filter deletes it
+    ASSERT_EQ(hr, S_OK);
+    second->threadCreateResult = E_ACCESSDENIED;
+
+    ComPtr<IBaseFilter> sinks[2] = {Adopt(RecordingSink::Create()), Adopt(RecordingSink::Create())};
+    CounterStream* streams[2] = {first, second};
+    for (int n = 0; n < 2; ++n) {
+        ComPtr<IPin> input = FindPinByDirection(sinks[n].Get(), PINDIR_INPUT);
+        ASSERT_EQ(streams[n]->Connect(input.Get(), nullptr), S_OK);
+    }
+
+    EXPECT_EQ(sourceFilter_->Pause(), E_ACCESSDENIED);
+    EXPECT_EQ(first->threadCreates, 1);
+    EXPECT_EQ(first->threadDestroys, 1);
+    EXPECT_EQ(second->threadDestroys, 1);
+
+    for (int n = 0; n < 2; ++n) {
+        EXPECT_EQ(streams[n]->Disconnect(), S_OK);
+        EXPECT_EQ(FindPinByDirection(sinks[n].Get(), PINDIR_INPUT)->Disconnect(), S_OK);
+    }
+}
+
 TEST_F(StreamingTest, RemovedFilterIsDestroyedWithItsLastReference)
 {
     CounterSettings settings;
