@@ -34,16 +34,9 @@ const AMOVIESETUP_FILTER kFilterSetup = {
     &CLSID_ModuleSourceFilter, kFilterName, MERIT_NORMAL, sizeof(kPins) / sizeof(kPins[0]), kPins,
 };
 
-// The table's create functions have the C calling convention, the filter's
-// follows DirectShow's (WINAPI): this passes the call on unchanged.
-CUnknown* CreateModuleSourceFilter(LPUNKNOWN outer, HRESULT* result)
-{
-    return ModuleSourceFilter::CreateInstance(outer, result);
-}
-
 } // namespace
 
 CFactoryTemplate g_Templates[] = {
-    {kFilterName, &CLSID_ModuleSourceFilter, CreateModuleSourceFilter, nullptr, &kFilterSetup},
+    {kFilterName, &CLSID_ModuleSourceFilter, ModuleSourceFilter::CreateInstance, nullptr, &kFilterSetup},
 };
 int g_cTemplates = sizeof(g_Templates) / sizeof(g_Templates[0]);

@@ -6,11 +6,18 @@
 #include "registry_probe.h"
 #include "tralmo_registration.h"
 
+#include "com_initialization.h"
+#include "com_ptr.h"
+
 #include <gtest/gtest.h>
+
+#include <dshow.h>
+#include <uuids.h>
 
 #include <algorithm>
 #include <cwctype>
 #include <string>
+#include <vector>
 
 namespace re = registry_entries;
 
@@ -64,6 +71,45 @@ RegistrySnapshot SnapshotOfRegistration()
     return all;
 }
 
+// The classes the filter mapper offers for a PCM audio output pin at `merit` or above.
+std::vector<std::wstring> FiltersWithPcmOutput(DWORD merit)
+{
+    std::vector<std::wstring> classIds;
+    ComPtr<IFilterMapper2> mapper;
+    if (FAILED(CoCreateInstance(CLSID_FilterMapper2, nullptr, CLSCTX_INPROC_SERVER, IID_IFilterMapper2,
+                                mapper.ReceiveVoid()))) {
+        ADD_FAILURE() << "no filter mapper";
+        return classIds;
+    }
+    const GUID pcm[] = {MEDIATYPE_Audio, MEDIASUBTYPE_PCM};
+    ComPtr<IEnumMoniker> monikers;
+    const HRESULT hr = mapper->EnumMatchingFilters(monikers.Receive(), 0, TRUE, merit, FALSE, 0, nullptr,
+                                                   nullptr, nullptr, FALSE, TRUE, 1, pcm, nullptr, nullptr);
+    if (FAILED(hr)) {
+        ADD_FAILURE() << "EnumMatchingFilters failed: " << std::hex << hr;
+        return classIds;
+    }
+    ComPtr<IMoniker> moniker;
+    while (monikers->Next(1, moniker.Receive(), nullptr) == S_OK) {
+        ComPtr<IPropertyBag> properties;
+        if (FAILED(moniker->BindToStorage(nullptr, nullptr, IID_IPropertyBag, properties.ReceiveVoid()))) {
+            continue;
+        }
+        VARIANT classId;
+        VariantInit(&classId);
+        if (SUCCEEDED(properties->Read(L"CLSID", &classId, nullptr)) && classId.vt == VT_BSTR) {
+            classIds.emplace_back(classId.bstrVal);
+        }
+        VariantClear(&classId);
+    }
+    return classIds;
+}
+
+bool Contains(const std::vector<std::wstring>& classIds, const std::wstring& wanted)
+{
+    return std::find(classIds.begin(), classIds.end(), wanted) != classIds.end();
+}
+
 class Registration : public ::testing::Test {
 protected:
     void SetUp() override { ForgetTralmoRegistration(); }
@@ -91,6 +137,17 @@ TEST_F(Registration, WritesTheComClassAndTheFilterMapperEntry)
               StringData("Both"));
     EXPECT_EQ(ReadRegistryValue(HKEY_CLASSES_ROOT, FilterMapperInstanceKey(), "FriendlyName"),
               StringData("Tralmo Source Filter"));
+}
+
+TEST_F(Registration, OffersTheFilterForPcmOutputAtNormalMerit)
+{
+    ASSERT_EQ(RunRegsvr32(false), 0u);
+    const ComInitialization com(COINIT_MULTITHREADED);
+    ASSERT_EQ(com.Result(), S_OK);
+    const std::wstring filter = FormatGuidWide(CLSID_ModuleSourceFilter).data();
+
+    EXPECT_TRUE(Contains(FiltersWithPcmOutput(MERIT_NORMAL), filter));
+    EXPECT_FALSE(Contains(FiltersWithPcmOutput(MERIT_NORMAL + 1), filter));
 }
 
 TEST_F(Registration, WritesEveryExtensionEntryFileTypeAndTheMimeEntry)
