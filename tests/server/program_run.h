@@ -18,3 +18,10 @@ ProgramResult RunProgram(const std::wstring& commandLine, DWORD timeoutMilliseco
 
 // The argument in double quotes (our paths hold no quotes).
 std::wstring Quoted(const std::wstring& argument);
+
+// A file of the build tree as Windows programs see it: Wine shows the root of
+// the file system as drive Z:.
+std::wstring WindowsPathOfBuildFile(const char* unixPath);
+
+// An ANSI text (a path the module writer returned) as a wide string.
+std::wstring WideFromAnsi(const std::string& text);

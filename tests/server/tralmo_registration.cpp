@@ -31,12 +31,7 @@ std::wstring Regsvr32Path()
 
 std::wstring TralmoDllPath()
 {
-    const char* const unixPath = TRALMO_DLL_UNIX_PATH;
-    std::wstring path = L"Z:";
-    for (const char* c = unixPath; *c != '\0'; ++c) {
-        path += *c == '/' ? L'\\' : static_cast<wchar_t>(static_cast<unsigned char>(*c));
-    }
-    return path;
+    return WindowsPathOfBuildFile(TRALMO_DLL_UNIX_PATH);
 }
 
 DWORD RunRegsvr32(bool unregister)
