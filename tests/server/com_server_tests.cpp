@@ -96,15 +96,20 @@ TEST_P(ApartmentCreation, CoCreateInstanceGivesTheFilterInTheCallersApartment)
     HRESULT created = E_FAIL;
     HRESULT queried = E_FAIL;
     CLSID classId = CLSID_NULL;
-    bool loadedInProcess = false;
+    HRESULT proxyQuery = S_OK;
     std::thread caller([&] {
         initialised = CoInitializeEx(nullptr, GetParam());
         IBaseFilter* filter = nullptr;
         created = CoCreateInstance(CLSID_ModuleSourceFilter, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
                                    reinterpret_cast<void**>(&filter));
         if (SUCCEEDED(created)) {
-            // "Both": the object lives in this apartment, not behind a proxy.
-            loadedInProcess = GetModuleHandleW(L"tralmo.dll") != nullptr;
+            // "Both": the object lives in this apartment. A proxy to another
+            // apartment would answer IMultiQI (COM's proxy manager does).
+            IUnknown* multiQi = nullptr;
+            proxyQuery = filter->QueryInterface(IID_IMultiQI, reinterpret_cast<void**>(&multiQi));
+            if (multiQi != nullptr) {
+                multiQi->Release();
+            }
             queried = filter->GetClassID(&classId);
             filter->Release();
         }
@@ -114,7 +119,7 @@ TEST_P(ApartmentCreation, CoCreateInstanceGivesTheFilterInTheCallersApartment)
 
     EXPECT_EQ(initialised, S_OK);
     ASSERT_EQ(created, S_OK);
-    EXPECT_TRUE(loadedInProcess);
+    EXPECT_EQ(proxyQuery, E_NOINTERFACE);
     EXPECT_EQ(queried, S_OK);
     EXPECT_TRUE(IsEqualCLSID(classId, CLSID_ModuleSourceFilter));
 }
