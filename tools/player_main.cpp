@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <new>
 #include <string>
 
 namespace {

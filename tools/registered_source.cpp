@@ -4,6 +4,7 @@
 #include "registry_entries.h"
 #include "registry_key.h"
 
+#include <new>
 #include <string>
 
 namespace {
