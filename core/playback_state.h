@@ -64,13 +64,18 @@ public:
     // Caller holds Lock.
     std::int32_t ModulePosition() const;
 
-    // Renders as many whole frames as `capacityBytes` holds into `buffer`
-    // and returns how many it rendered; bytes past the last whole frame are
-    // not touched. Fewer than asked: the module ended inside this block. 0:
-    // the module has ended (or the capacity holds no frame); `block` and the
-    // state are then left unchanged. Caller holds Lock and has found
-    // Loaded to be 1.
+    // Renders as many whole frames as `capacityBytes` holds, up to
+    // kMostFramesPerBlock, into `buffer` and returns how many it rendered;
+    // bytes past the last frame rendered are not touched. Fewer than asked:
+    // the module ended inside this block. 0: the module has ended (or the
+    // capacity holds no frame); `block` and the state are then left
+    // unchanged. Caller holds Lock and has found Loaded to be 1.
     std::int32_t RenderBlock(void* buffer, std::int32_t capacityBytes, RenderedBlock& block);
+
+    // DUMB mixes a block in a buffer of its own, 4 bytes a sample, whose size
+    // it works out in 32 bits; past about 2^28 frames that wraps. A larger
+    // buffer is filled in part (about 24 s at 44100 Hz).
+    static constexpr std::int32_t kMostFramesPerBlock = 1 << 20;
 
     // Bytes per frame: 1, 2 or 4.
     std::int32_t BlockAlign() const { return Bits / 8 * Channels; }

@@ -2,12 +2,13 @@
 
 #include <dumb.h>
 
+#include <algorithm>
 #include <cassert>
 
 std::int32_t PlaybackState::RenderBlock(void* buffer, std::int32_t capacityBytes, RenderedBlock& block)
 {
     assert(Lock.IsHeldByCurrentThread());
-    const std::int32_t framesAsked = capacityBytes / BlockAlign();
+    const std::int32_t framesAsked = std::min(capacityBytes / BlockAlign(), kMostFramesPerBlock);
     // Nothing to render into: DUMB would be asked for no frames, or for a
     // negative count it would try to allocate.
     if (buffer == nullptr || framesAsked <= 0) {

@@ -117,6 +117,73 @@ TEST_F(Rendering, CapacityBelowOneFrameRendersNothing)
     EXPECT_EQ(Render(kStereo16Bytes, block), 1) << "the module had not ended";
 }
 
+// 256 MiB of address space whose first pages alone are usable: a render
+// that writes past them faults.
+class HugeBuffer {
+public:
+    static constexpr std::int32_t kBytes = 256 << 20;
+    explicit HugeBuffer(SIZE_T usableBytes)
+        : base_(VirtualAlloc(nullptr, kBytes, MEM_RESERVE, PAGE_NOACCESS)),
+          usable_(base_ != nullptr && VirtualAlloc(base_, usableBytes, MEM_COMMIT, PAGE_READWRITE) != nullptr)
+    {
+    }
+    ~HugeBuffer()
+    {
+        if (base_ != nullptr) {
+            VirtualFree(base_, 0, MEM_RELEASE);
+        }
+    }
+    HugeBuffer(const HugeBuffer&) = delete;
+    HugeBuffer& operator=(const HugeBuffer&) = delete;
+    void* Get() const { return usable_ ? base_ : nullptr; }
+
+private:
+    void* base_;
+    bool usable_;
+};
+
+TEST_F(Rendering, HugeBuffersAreFilledInBlocksDumbCanMix)
+{
+    // DUMB mixes into a block of its own, 4 bytes a sample: for 256 MiB of
+    // frames up to a gibibyte, which a 32-bit process cannot count on (its
+    // failure would read as the end of the module), and from a gibibyte of
+    // 8-bit frames on a size that wraps to nothing in 32 bits.
+    constexpr std::int32_t kMost = PlaybackState::kMostFramesPerBlock;
+    const struct {
+        const char* name;
+        DWORD mono;
+        DWORD eightBit;
+        std::int32_t blockAlign;
+    } cases[] = {
+        {"8-bit mono", 1, 1, 1},
+        {"8-bit stereo", 0, 1, 2},
+        {"16-bit mono", 1, 0, 2},
+        {"16-bit stereo", 0, 0, 4},
+    };
+    const HugeBuffer buffer(static_cast<SIZE_T>(kMost) * kStereo16Bytes);
+    ASSERT_NE(buffer.Get(), nullptr) << GetLastError();
+    SettingsKeySandbox::WriteDword("LoopedPlayback", 1);
+    SettingsKeySandbox::WriteDword("ResamplingQuality", 0);
+    const std::string path = Write(fixtures::LoopingModule(ModuleFormat::It, 4), "loop");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SettingsKeySandbox::WriteDword("Mono", c.mono);
+        SettingsKeySandbox::WriteDword("8Bit", c.eightBit);
+        PlaybackState state;
+        state.InitPlayback();
+        ASSERT_EQ(state.BlockAlign(), c.blockAlign);
+        ASSERT_TRUE(state.LoadModule(path.c_str()));
+        ScopedLock lock(state.Lock);
+        RenderedBlock first;
+        ASSERT_EQ(state.RenderBlock(buffer.Get(), HugeBuffer::kBytes, first), kMost);
+        EXPECT_EQ(first.Bytes, kMost * c.blockAlign);
+        EXPECT_EQ(first.SampleStop, SampleTime(kMost));
+        RenderedBlock second;
+        ASSERT_EQ(state.RenderBlock(buffer.Get(), HugeBuffer::kBytes, second), kMost);
+        EXPECT_EQ(second.SampleStart, first.SampleStop);
+    }
+}
+
 TEST_F(Rendering, EightBitMonoIsOneUnsignedBytePerFrame)
 {
     SettingsKeySandbox::WriteDword("Mono", 1);
