@@ -190,12 +190,13 @@ DUH* LoadWithDumb(const char* path)
 
 } // namespace
 
-DirectRender RenderWithDumb(const std::string& ansiPath, int bits, int channels, int sampleRate, long blockFrames)
+DirectRender RenderWithDumb(const std::string& ansiPath, int bits, int channels, int sampleRate, long blockFrames,
+                            long startModule)
 {
     DirectRender result;
     DUH* duh = LoadWithDumb(ansiPath.c_str());
     EXPECT_NE(duh, nullptr) << ansiPath;
-    DUH_SIGRENDERER* renderer = duh_start_sigrenderer(duh, 0, channels, 0);
+    DUH_SIGRENDERER* renderer = duh_start_sigrenderer(duh, 0, channels, startModule);
     DUMB_IT_SIGRENDERER* itRenderer = duh_get_it_sigrenderer(renderer);
     dumb_it_set_loop_callback(itRenderer, &dumb_it_callback_terminate, nullptr);
     dumb_it_set_xm_speed_zero_callback(itRenderer, &dumb_it_callback_terminate, nullptr);

@@ -106,12 +106,14 @@ private:
 
 // What DUMB renders itself for the file at `ansiPath`, with the loaders and
 // the end at the first loop that the filter uses by default, in blocks of
-// `blockFrames`: the bytes, and the renderer's position after each block.
+// `blockFrames` from `startModule` (module time): the bytes, and the
+// renderer's position after each block.
 struct DirectRender {
     std::vector<BYTE> bytes;
     std::vector<long> positionsAfterBlocks;
 };
-DirectRender RenderWithDumb(const std::string& ansiPath, int bits, int channels, int sampleRate, long blockFrames);
+DirectRender RenderWithDumb(const std::string& ansiPath, int bits, int channels, int sampleRate, long blockFrames,
+                            long startModule = 0);
 
 // DUMB's measured length of the module at `ansiPath`, in module time.
 long MeasuredLength(const std::string& ansiPath);
