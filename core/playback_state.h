@@ -72,9 +72,10 @@ public:
     // unchanged. Caller holds Lock and has found Loaded to be 1.
     std::int32_t RenderBlock(void* buffer, std::int32_t capacityBytes, RenderedBlock& block);
 
-    // DUMB mixes a block in a buffer of its own, 4 bytes a sample, whose size
-    // it works out in 32 bits; past about 2^28 frames that wraps. A larger
-    // buffer is filled in part (about 24 s at 44100 Hz).
+    // DUMB mixes a block in a buffer of its own, 4 bytes a sample, sized in
+    // 32 bits: hundreds of MiB of it cannot be had (which would read as the
+    // end of the module), and from 2^30 samples on the size wraps. A larger
+    // buffer is filled in part; this is about 24 s at 44100 Hz.
     static constexpr std::int32_t kMostFramesPerBlock = 1 << 20;
 
     // Bytes per frame: 1, 2 or 4.
