@@ -9,6 +9,15 @@ namespace {
 
 constexpr char kTitleTag[] = "TITLE";
 
+// The caller's output is written only when the lookup found the text.
+HRESULT HandOut(HRESULT found, BSTR text, BSTR* output)
+{
+    if (SUCCEEDED(found)) {
+        *output = text;
+    }
+    return found;
+}
+
 } // namespace
 
 HRESULT STDMETHODCALLTYPE ModuleSourceFilter::GetTypeInfoCount(UINT* /*pctinfo*/)
@@ -45,10 +54,12 @@ HRESULT STDMETHODCALLTYPE ModuleSourceFilter::get_Title(BSTR* pbstrTitle)
     if (pbstrTitle == nullptr) {
         return E_POINTER;
     }
+    BSTR text = nullptr;
     if (!m_pin) {
         return VFW_E_NOT_FOUND;
     }
-    return m_pin->GetTagText(kTitleTag, pbstrTitle);
+    const HRESULT found = m_pin->GetTagText(kTitleTag, &text);
+    return HandOut(found, text, pbstrTitle);
 }
 
 HRESULT STDMETHODCALLTYPE ModuleSourceFilter::get_Rating(BSTR* /*pbstrRating*/)
@@ -61,10 +72,12 @@ HRESULT STDMETHODCALLTYPE ModuleSourceFilter::get_Description(BSTR* pbstrDescrip
     if (pbstrDescription == nullptr) {
         return E_POINTER;
     }
+    BSTR text = nullptr;
     if (!m_pin) {
         return VFW_E_NOT_FOUND;
     }
-    return m_pin->GetSongMessage(pbstrDescription);
+    const HRESULT found = m_pin->GetSongMessage(&text);
+    return HandOut(found, text, pbstrDescription);
 }
 
 HRESULT STDMETHODCALLTYPE ModuleSourceFilter::get_Copyright(BSTR* /*pbstrCopyright*/)
