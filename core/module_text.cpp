@@ -51,7 +51,6 @@ HRESULT PlaybackState::GetTagText(const char* key, BSTR* text)
     if (text == nullptr || key == nullptr) {
         return E_POINTER;
     }
-    *text = nullptr;
     ScopedLock lock(Lock);
     if (Loaded == 0) {
         return VFW_E_NOT_FOUND;
@@ -68,7 +67,6 @@ HRESULT PlaybackState::GetSongMessage(BSTR* text)
     if (text == nullptr) {
         return E_POINTER;
     }
-    *text = nullptr;
     ScopedLock lock(Lock);
     if (Loaded == 0) {
         return VFW_E_NOT_FOUND;

@@ -45,8 +45,9 @@ public:
 
     // The module's tag `key` ("TITLE": its name) as a new BSTR that the
     // caller frees. E_POINTER for a null `text` or `key`; VFW_E_NOT_FOUND
-    // before a load or when the module has no such tag; E_OUTOFMEMORY;
-    // HRESULT_FROM_WIN32 when the text cannot be converted. Takes Lock.
+    // before a load or when the module has no such tag, `*text` untouched;
+    // E_OUTOFMEMORY, or HRESULT_FROM_WIN32 when the text cannot be
+    // converted, `*text` null. Takes Lock.
     HRESULT GetTagText(const char* key, BSTR* text);
 
     // The IT song message, bytes as stored; results as GetTagText. Modules

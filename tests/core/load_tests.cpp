@@ -114,7 +114,7 @@ TEST_F(Loading, FilesThatAreNotModulesAreRefused)
             EXPECT_EQ(state.Renderer, nullptr);
             BSTR title = reinterpret_cast<BSTR>(1);
             EXPECT_EQ(state.GetTagText("TITLE", &title), VFW_E_NOT_FOUND);
-            EXPECT_EQ(title, nullptr);
+            EXPECT_EQ(title, reinterpret_cast<BSTR>(1)) << "the output was written";
         }
     }
     EXPECT_FALSE(state_.LoadModule(nullptr));
@@ -178,7 +178,7 @@ TEST_F(Loading, TextsOfTheModule)
             ASSERT_NE(text, nullptr);
             EXPECT_EQ(TakeText(text), c.text);
         } else {
-            EXPECT_EQ(text, nullptr);
+            EXPECT_EQ(text, reinterpret_cast<BSTR>(1)) << "the output was written";
         }
     }
 }
@@ -186,9 +186,10 @@ TEST_F(Loading, TextsOfTheModule)
 TEST_F(Loading, TextRequestsBeforeALoadOrWithoutOutPointer)
 {
     Start();
-    BSTR text = nullptr;
+    BSTR text = reinterpret_cast<BSTR>(1);
     EXPECT_EQ(state_.GetTagText("TITLE", &text), VFW_E_NOT_FOUND);
     EXPECT_EQ(state_.GetSongMessage(&text), VFW_E_NOT_FOUND);
+    EXPECT_EQ(text, reinterpret_cast<BSTR>(1)) << "the output was written";
     ASSERT_TRUE(
         state_.LoadModule(Write(WithMessage(fixtures::SimpleModule(ModuleFormat::It), "x"), "m").c_str()));
     EXPECT_EQ(state_.GetTagText("TITLE", nullptr), E_POINTER);
