@@ -25,6 +25,19 @@ void CopyName(WCHAR* target, size_t capacity, LPCWSTR source)
 
 } // namespace
 
+template <class Action> void CBaseFilter::ForEachConnectedPin(int end, Action action)
+{
+    for (int n = 0; n < end; ++n) {
+        CBasePin* pin = GetPin(n);
+        if (pin == nullptr) {
+            return;
+        }
+        if (pin->IsConnected() && !action(n, *pin)) {
+            return;
+        }
+    }
+}
+
 CBaseFilter::CBaseFilter(LPCTSTR name, LPUNKNOWN outer, CriticalSection* lock, REFCLSID clsid)
     : CUnknown(name, outer), m_pLock(lock), m_clsid(clsid)
 {
@@ -96,19 +109,13 @@ HRESULT STDMETHODCALLTYPE CBaseFilter::Stop()
     if (m_State != State_Stopped) {
         // Every connected pin is deactivated even when one fails; the first
         // failure is the answer.
-        for (int n = 0; n < GetPinCount(); ++n) {
-            CBasePin* pin = GetPin(n);
-            if (pin == nullptr) {
-                break;
-            }
-            if (!pin->IsConnected()) {
-                continue;
-            }
-            const HRESULT pinResult = pin->Inactive();
+        ForEachConnectedPin(GetPinCount(), [&hr](int, CBasePin& pin) {
+            const HRESULT pinResult = pin.Inactive();
             if (FAILED(pinResult) && SUCCEEDED(hr)) {
                 hr = pinResult;
             }
-        }
+            return true;
+        });
     }
     m_State = State_Stopped;
     return hr;
@@ -117,23 +124,21 @@ HRESULT STDMETHODCALLTYPE CBaseFilter::Stop()
 HRESULT STDMETHODCALLTYPE CBaseFilter::Pause()
 {
     ScopedLock lock(*m_pLock);
+    HRESULT hr = S_OK;
     if (m_State == State_Stopped) {
-        for (int n = 0; n < GetPinCount(); ++n) {
-            CBasePin* pin = GetPin(n);
-            if (pin == nullptr) {
-                break;
-            }
-            if (!pin->IsConnected()) {
-                continue;
-            }
-            const HRESULT hr = pin->Active();
+        ForEachConnectedPin(GetPinCount(), [this, &hr](int n, CBasePin& pin) {
+            hr = pin.Active();
             if (FAILED(hr)) {
                 // The filter stays stopped, so the pins started before this
                 // one are stopped again: no Stop would reach them.
                 DeactivatePinsBefore(n);
-                return hr;
+                return false;
             }
-        }
+            return true;
+        });
+    }
+    if (FAILED(hr)) {
+        return hr;
     }
     m_State = State_Paused;
     return S_OK;
@@ -141,13 +146,11 @@ HRESULT STDMETHODCALLTYPE CBaseFilter::Pause()
 
 void CBaseFilter::DeactivatePinsBefore(int end)
 {
-    for (int n = 0; n < end; ++n) {
-        CBasePin* pin = GetPin(n);
-        if (pin != nullptr && pin->IsConnected()) {
-            // Ignored on purpose: the activation failure is what is reported.
-            pin->Inactive();
-        }
-    }
+    ForEachConnectedPin(end, [](int, CBasePin& pin) {
+        // Ignored on purpose: the activation failure is what is reported.
+        pin.Inactive();
+        return true;
+    });
 }
 
 HRESULT STDMETHODCALLTYPE CBaseFilter::Run(REFERENCE_TIME tStart)
@@ -155,25 +158,20 @@ HRESULT STDMETHODCALLTYPE CBaseFilter::Run(REFERENCE_TIME tStart)
     ScopedLock lock(*m_pLock);
     m_tStart = tStart;
     if (m_State == State_Stopped) {
-        const HRESULT hr = Pause();
-        if (FAILED(hr)) {
-            return hr;
+        const HRESULT paused = Pause();
+        if (FAILED(paused)) {
+            return paused;
         }
     }
+    HRESULT hr = S_OK;
     if (m_State != State_Running) {
-        for (int n = 0; n < GetPinCount(); ++n) {
-            CBasePin* pin = GetPin(n);
-            if (pin == nullptr) {
-                break;
-            }
-            if (!pin->IsConnected()) {
-                continue;
-            }
-            const HRESULT hr = pin->Run(tStart);
-            if (FAILED(hr)) {
-                return hr;
-            }
-        }
+        ForEachConnectedPin(GetPinCount(), [tStart, &hr](int, CBasePin& pin) {
+            hr = pin.Run(tStart);
+            return SUCCEEDED(hr);
+        });
+    }
+    if (FAILED(hr)) {
+        return hr;
     }
     m_State = State_Running;
     return S_OK;

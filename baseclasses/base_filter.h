@@ -82,6 +82,10 @@ protected:
     // Inactive for the connected pins at positions below `end`; the caller
     // holds the filter lock.
     void DeactivatePinsBefore(int end);
+    // Calls `action(n, pin)` for each connected pin at positions below `end`,
+    // in order, while it answers true; the list ends at the first null pin.
+    // The caller holds the filter lock.
+    template <class Action> void ForEachConnectedPin(int end, Action action);
     // Registers (or unregisters) GetSetupData() with the filter mapper.
     HRESULT SetUpInFilterMapper(BOOL registering);
 

@@ -82,11 +82,9 @@ HRESULT STDMETHODCALLTYPE CBasePin::Connect(IPin* pReceivePin, const AM_MEDIA_TY
         return E_POINTER;
     }
     ScopedLock lock(*m_pLock);
-    if (IsConnected()) {
-        return VFW_E_ALREADY_CONNECTED;
-    }
-    if (!IsStopped() && !CanReconnectWhenActive()) {
-        return VFW_E_NOT_STOPPED;
+    const HRESULT allowed = CanConnectNow();
+    if (FAILED(allowed)) {
+        return allowed;
     }
     if (pmt == nullptr) {
         return AgreeMediaType(pReceivePin, nullptr);
@@ -162,15 +160,9 @@ HRESULT CBasePin::AttemptConnection(IPin* receivePin, const CMediaType* type)
 {
     // The caller holds the filter lock.
     assert(m_pLock->IsHeldByCurrentThread());
-    HRESULT hr = CheckConnect(receivePin);
+    HRESULT hr = CheckPeerAndType(receivePin, type);
     if (FAILED(hr)) {
-        BreakConnect();
         return hr;
-    }
-    hr = CheckMediaType(type);
-    if (hr != S_OK) {
-        BreakConnect();
-        return SUCCEEDED(hr) || IsPlainRefusal(hr) ? VFW_E_TYPE_NOT_ACCEPTED : hr;
     }
     m_Connected = ComPtr<IPin>(receivePin);
     hr = SetMediaType(type);
@@ -186,10 +178,42 @@ HRESULT CBasePin::AttemptConnection(IPin* receivePin, const CMediaType* type)
             receivePin->Disconnect();
         }
     }
+    AbandonConnection();
+    return hr;
+}
+
+HRESULT CBasePin::CanConnectNow()
+{
+    if (IsConnected()) {
+        return VFW_E_ALREADY_CONNECTED;
+    }
+    if (!IsStopped() && !CanReconnectWhenActive()) {
+        return VFW_E_NOT_STOPPED;
+    }
+    return S_OK;
+}
+
+HRESULT CBasePin::CheckPeerAndType(IPin* peer, const CMediaType* type)
+{
+    HRESULT hr = CheckConnect(peer);
+    if (FAILED(hr)) {
+        BreakConnect();
+        return hr;
+    }
+    hr = CheckMediaType(type);
+    if (hr != S_OK) {
+        BreakConnect();
+        return SUCCEEDED(hr) || IsPlainRefusal(hr) ? VFW_E_TYPE_NOT_ACCEPTED : hr;
+    }
+    return S_OK;
+}
+
+void CBasePin::AbandonConnection()
+{
     m_Connected.Reset();
     m_mt.InitMediaType();
+    // Ignored on purpose: the connection failed whatever this answers.
     BreakConnect();
-    return hr;
 }
 
 HRESULT STDMETHODCALLTYPE CBasePin::ReceiveConnection(IPin* pConnector, const AM_MEDIA_TYPE* pmt)
@@ -198,27 +222,18 @@ HRESULT STDMETHODCALLTYPE CBasePin::ReceiveConnection(IPin* pConnector, const AM
         return E_POINTER;
     }
     ScopedLock lock(*m_pLock);
-    if (IsConnected()) {
-        return VFW_E_ALREADY_CONNECTED;
-    }
-    if (!IsStopped() && !CanReconnectWhenActive()) {
-        return VFW_E_NOT_STOPPED;
-    }
-    HRESULT hr = CheckConnect(pConnector);
-    if (FAILED(hr)) {
-        BreakConnect();
-        return hr;
+    const HRESULT allowed = CanConnectNow();
+    if (FAILED(allowed)) {
+        return allowed;
     }
     HRESULT copied = S_OK;
     const CMediaType type(*pmt, &copied);
     if (FAILED(copied)) {
-        BreakConnect();
         return copied;
     }
-    hr = CheckMediaType(&type);
-    if (hr != S_OK) {
-        BreakConnect();
-        return SUCCEEDED(hr) || IsPlainRefusal(hr) ? VFW_E_TYPE_NOT_ACCEPTED : hr;
+    HRESULT hr = CheckPeerAndType(pConnector, &type);
+    if (FAILED(hr)) {
+        return hr;
     }
     m_Connected = ComPtr<IPin>(pConnector);
     hr = SetMediaType(&type);
@@ -228,9 +243,7 @@ HRESULT STDMETHODCALLTYPE CBasePin::ReceiveConnection(IPin* pConnector, const AM
             return S_OK;
         }
     }
-    m_Connected.Reset();
-    m_mt.InitMediaType();
-    BreakConnect();
+    AbandonConnection();
     return hr;
 }
 

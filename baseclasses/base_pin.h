@@ -104,6 +104,15 @@ protected:
     bool m_bTryMyTypesFirst = false;
 
 private:
+    // VFW_E_ALREADY_CONNECTED, VFW_E_NOT_STOPPED, or S_OK when a connection
+    // may be made now.
+    HRESULT CanConnectNow();
+    // CheckConnect and CheckMediaType for a connection being made; a type
+    // refused plainly gives VFW_E_TYPE_NOT_ACCEPTED. BreakConnect has run
+    // when it fails.
+    HRESULT CheckPeerAndType(IPin* peer, const CMediaType* type);
+    // Undoes a connection being made: no peer, the initial type, BreakConnect.
+    void AbandonConnection();
     HRESULT AgreeMediaType(IPin* receivePin, const CMediaType* proposed);
     HRESULT TryMediaTypes(IPin* receivePin, const CMediaType* partial, IEnumMediaTypes* types);
     HRESULT AttemptConnection(IPin* receivePin, const CMediaType* type);

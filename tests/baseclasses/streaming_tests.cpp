@@ -64,6 +64,7 @@ protected:
         graph_.reset();
         sourceFilter_.Reset();
         sinkFilter_.Reset();
+        renderer_.Reset();
         ComTest::TearDown();
     }
 
@@ -89,6 +90,15 @@ protected:
         return FindPinByDirection(filter, PINDIR_OUTPUT);
     }
 
+    // Wine's Null Renderer, connected straight to the counter source.
+    void AddNullRenderer()
+    {
+        HRESULT hr = S_OK;
+        renderer_ = CreateWineFilter(CLSID_NullRenderer, &hr);
+        ASSERT_EQ(hr, S_OK);
+        AddAndConnect(renderer_.Get(), L"Null Renderer", source_->Stream());
+    }
+
     void AddRecordingSink(const SinkSettings& settings = SinkSettings())
     {
         sink_ = RecordingSink::Create(settings);
@@ -111,6 +121,7 @@ protected:
     ComPtr<IBaseFilter> sourceFilter_;
     RecordingSink* sink_ = nullptr;
     ComPtr<IBaseFilter> sinkFilter_;
+    ComPtr<IBaseFilter> renderer_;
 };
 
 TEST_F(StreamingTest, PlaysIntoTheNullRendererUntilComplete)
@@ -118,10 +129,7 @@ TEST_F(StreamingTest, PlaysIntoTheNullRendererUntilComplete)
     CounterSettings settings;
     settings.buffersToDeliver = 8;
     MakeGraph(settings);
-    HRESULT hr = S_OK;
-    ComPtr<IBaseFilter> renderer = CreateWineFilter(CLSID_NullRenderer, &hr);
-    ASSERT_EQ(hr, S_OK);
-    AddAndConnect(renderer.Get(), L"Null Renderer", source_->Stream());
+    AddNullRenderer();
 
     EXPECT_EQ(RunToCompletion(), EC_COMPLETE);
     EXPECT_EQ(graph_->control->Stop(), S_OK);
@@ -183,12 +191,9 @@ TEST_F(StreamingTest, StopsWhilePausedRendererHoldsASample)
     CounterSettings settings;
     settings.buffersToDeliver = 1000;
     MakeGraph(settings);
-    HRESULT hr = S_OK;
-    ComPtr<IBaseFilter> renderer = CreateWineFilter(CLSID_NullRenderer, &hr);
-    ASSERT_EQ(hr, S_OK);
-    AddAndConnect(renderer.Get(), L"Null Renderer", source_->Stream());
+    AddNullRenderer();
 
-    hr = graph_->control->Pause();
+    const HRESULT hr = graph_->control->Pause();
     EXPECT_TRUE(hr == S_OK || hr == S_FALSE) << std::hex << hr;
     OAFilterState state;
     EXPECT_EQ(graph_->control->GetState(kTimeoutMilliseconds, &state), S_OK);
@@ -398,17 +403,14 @@ TEST_F(StreamingTest, RemovedFilterIsDestroyedWithItsLastReference)
     CounterSettings settings;
     settings.buffersToDeliver = 2;
     MakeGraph(settings);
-    HRESULT hr = S_OK;
-    ComPtr<IBaseFilter> renderer = CreateWineFilter(CLSID_NullRenderer, &hr);
-    ASSERT_EQ(hr, S_OK);
-    AddAndConnect(renderer.Get(), L"Null Renderer", source_->Stream());
+    AddNullRenderer();
     EXPECT_EQ(RunToCompletion(), EC_COMPLETE);
     ASSERT_EQ(graph_->control->Stop(), S_OK);
 
     const int destroyedBefore = CounterSource::destroyed;
     ASSERT_EQ(graph_->builder->RemoveFilter(sourceFilter_.Get()), S_OK);
     ComPtr<IPin> upstream;
-    EXPECT_EQ(FindPinByDirection(renderer.Get(), PINDIR_INPUT)->ConnectedTo(upstream.Receive()),
+    EXPECT_EQ(FindPinByDirection(renderer_.Get(), PINDIR_INPUT)->ConnectedTo(upstream.Receive()),
               VFW_E_NOT_CONNECTED);
     sourceFilter_.Reset();
     EXPECT_EQ(CounterSource::destroyed, destroyedBefore + 1);
