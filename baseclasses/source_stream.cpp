@@ -1,5 +1,6 @@
 #include "source_stream.h"
 
+#include "com_ptr.h"
 #include "source.h"
 
 #include <evcode.h>
@@ -168,23 +169,24 @@ HRESULT CSourceStream::DoBufferProcessingLoop()
     for (;;) {
         DWORD command = 0;
         while (!CheckRequest(&command)) {
-            IMediaSample* sample = nullptr;
-            if (FAILED(GetDeliveryBuffer(&sample, nullptr, nullptr, 0))) {
+            ComPtr<IMediaSample> sample;
+            if (FAILED(GetDeliveryBuffer(sample.Receive(), nullptr, nullptr, 0))) {
                 // No sample to be had yet (all downstream, or decommitted
                 // while a Stop is on its way).
                 Sleep(1);
                 continue;
             }
-            const HRESULT filled = FillBuffer(sample);
+            const HRESULT filled = FillBuffer(sample.Get());
             if (filled == S_OK) {
-                const HRESULT delivered = Deliver(sample);
-                sample->Release();
+                const HRESULT delivered = Deliver(sample.Get());
+                sample.Reset();
                 if (delivered != S_OK && !ShouldContinueAfterDeliveryFailure(delivered)) {
                     return S_OK;
                 }
                 continue;
             }
-            sample->Release();
+            // Back to the allocator before the stream ends.
+            sample.Reset();
             // The end-of-stream result is ignored on purpose: the stream is
             // over whatever the downstream pin answers.
             DeliverEndOfStream();
