@@ -9,15 +9,6 @@ namespace {
 
 constexpr char kTitleTag[] = "TITLE";
 
-// The caller's output is written only when the lookup found the text.
-HRESULT HandOut(HRESULT found, BSTR text, BSTR* output)
-{
-    if (SUCCEEDED(found)) {
-        *output = text;
-    }
-    return found;
-}
-
 } // namespace
 
 HRESULT STDMETHODCALLTYPE ModuleSourceFilter::GetTypeInfoCount(UINT* /*pctinfo*/)
@@ -25,13 +16,15 @@ HRESULT STDMETHODCALLTYPE ModuleSourceFilter::GetTypeInfoCount(UINT* /*pctinfo*/
     return E_NOTIMPL;
 }
 
-HRESULT STDMETHODCALLTYPE ModuleSourceFilter::GetTypeInfo(UINT /*iTInfo*/, LCID /*lcid*/, ITypeInfo** /*ppTInfo*/)
+HRESULT STDMETHODCALLTYPE ModuleSourceFilter::GetTypeInfo(UINT /*iTInfo*/, LCID /*lcid*/,
+                                                          ITypeInfo** /*ppTInfo*/)
 {
     return E_NOTIMPL;
 }
 
 HRESULT STDMETHODCALLTYPE ModuleSourceFilter::GetIDsOfNames(REFIID /*riid*/, LPOLESTR* /*rgszNames*/,
-                                                            UINT /*cNames*/, LCID /*lcid*/, DISPID* /*rgDispId*/)
+                                                            UINT /*cNames*/, LCID /*lcid*/,
+                                                            DISPID* /*rgDispId*/)
 {
     return E_NOTIMPL;
 }
@@ -54,12 +47,16 @@ HRESULT STDMETHODCALLTYPE ModuleSourceFilter::get_Title(BSTR* pbstrTitle)
     if (pbstrTitle == nullptr) {
         return E_POINTER;
     }
-    BSTR text = nullptr;
     if (!m_pin) {
         return VFW_E_NOT_FOUND;
     }
+    // The caller's output is written only when the text was found.
+    BSTR text = nullptr;
     const HRESULT found = m_pin->GetTagText(kTitleTag, &text);
-    return HandOut(found, text, pbstrTitle);
+    if (SUCCEEDED(found)) {
+        *pbstrTitle = text;
+    }
+    return found;
 }
 
 HRESULT STDMETHODCALLTYPE ModuleSourceFilter::get_Rating(BSTR* /*pbstrRating*/)
@@ -72,12 +69,15 @@ HRESULT STDMETHODCALLTYPE ModuleSourceFilter::get_Description(BSTR* pbstrDescrip
     if (pbstrDescription == nullptr) {
         return E_POINTER;
     }
-    BSTR text = nullptr;
     if (!m_pin) {
         return VFW_E_NOT_FOUND;
     }
+    BSTR text = nullptr;
     const HRESULT found = m_pin->GetSongMessage(&text);
-    return HandOut(found, text, pbstrDescription);
+    if (SUCCEEDED(found)) {
+        *pbstrDescription = text;
+    }
+    return found;
 }
 
 HRESULT STDMETHODCALLTYPE ModuleSourceFilter::get_Copyright(BSTR* /*pbstrCopyright*/)

@@ -101,14 +101,16 @@ HRESULT STDMETHODCALLTYPE ModuleOutputPin::GetCurrentPosition(LONGLONG* pCurrent
     return S_OK;
 }
 
-HRESULT STDMETHODCALLTYPE ModuleOutputPin::ConvertTimeFormat(LONGLONG* /*pTarget*/, const GUID* /*pTargetFormat*/,
-                                                             LONGLONG /*Source*/, const GUID* /*pSourceFormat*/)
+HRESULT STDMETHODCALLTYPE ModuleOutputPin::ConvertTimeFormat(LONGLONG* /*pTarget*/,
+                                                             const GUID* /*pTargetFormat*/,
+                                                             LONGLONG /*Source*/,
+                                                             const GUID* /*pSourceFormat*/)
 {
     return E_NOTIMPL;
 }
 
-HRESULT STDMETHODCALLTYPE ModuleOutputPin::SetPositions(LONGLONG* pCurrent, DWORD dwCurrentFlags, LONGLONG* pStop,
-                                                        DWORD dwStopFlags)
+HRESULT STDMETHODCALLTYPE ModuleOutputPin::SetPositions(LONGLONG* pCurrent, DWORD dwCurrentFlags,
+                                                        LONGLONG* pStop, DWORD dwStopFlags)
 {
     const bool seeksCurrent = IsAbsolute(dwCurrentFlags);
     const bool setsStop = IsAbsolute(dwStopFlags);

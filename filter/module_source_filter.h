@@ -17,7 +17,10 @@
 
 #include <memory>
 
-class ModuleSourceFilter : public CSource, public IFileSourceFilter, public IAMFilterMiscFlags, public IAMMediaContent {
+class ModuleSourceFilter : public CSource,
+                           public IFileSourceFilter,
+                           public IAMFilterMiscFlags,
+                           public IAMMediaContent {
 public:
     // The factory table's creation function. Returns the filter, or null with
     // E_OUTOFMEMORY. A filter returned with a failure in `result` (its pin

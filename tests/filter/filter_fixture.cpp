@@ -154,8 +154,9 @@ GrabberChain::GrabberChain(IBaseFilter* source, bool withClock, REFCLSID rendere
     connected_ = graph.builder->ConnectDirect(FindPinByDirection(source, PINDIR_OUTPUT).Get(),
                                               FindPinByDirection(grabber.Get(), PINDIR_INPUT).Get(), nullptr);
     if (SUCCEEDED(connected_)) {
-        connected_ = graph.builder->ConnectDirect(FindPinByDirection(grabber.Get(), PINDIR_OUTPUT).Get(),
-                                                  FindPinByDirection(renderer.Get(), PINDIR_INPUT).Get(), nullptr);
+        connected_ =
+            graph.builder->ConnectDirect(FindPinByDirection(grabber.Get(), PINDIR_OUTPUT).Get(),
+                                         FindPinByDirection(renderer.Get(), PINDIR_INPUT).Get(), nullptr);
     }
 }
 
@@ -190,8 +191,8 @@ DUH* LoadWithDumb(const char* path)
 
 } // namespace
 
-DirectRender RenderWithDumb(const std::string& ansiPath, int bits, int channels, int sampleRate, long blockFrames,
-                            long startModule)
+DirectRender RenderWithDumb(const std::string& ansiPath, int bits, int channels, int sampleRate,
+                            long blockFrames, long startModule)
 {
     DirectRender result;
     DUH* duh = LoadWithDumb(ansiPath.c_str());

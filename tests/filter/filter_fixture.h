@@ -112,8 +112,8 @@ struct DirectRender {
     std::vector<BYTE> bytes;
     std::vector<long> positionsAfterBlocks;
 };
-DirectRender RenderWithDumb(const std::string& ansiPath, int bits, int channels, int sampleRate, long blockFrames,
-                            long startModule = 0);
+DirectRender RenderWithDumb(const std::string& ansiPath, int bits, int channels, int sampleRate,
+                            long blockFrames, long startModule = 0);
 
 // DUMB's measured length of the module at `ansiPath`, in module time.
 long MeasuredLength(const std::string& ansiPath);

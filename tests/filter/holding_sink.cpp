@@ -8,7 +8,8 @@
 namespace {
 
 // {2C61E0A7-94B3-4F1D-8E52-B7D03A6C19E4}
-const CLSID CLSID_HoldingSink = {0x2c61e0a7, 0x94b3, 0x4f1d, {0x8e, 0x52, 0xb7, 0xd0, 0x3a, 0x6c, 0x19, 0xe4}};
+const CLSID CLSID_HoldingSink = {
+    0x2c61e0a7, 0x94b3, 0x4f1d, {0x8e, 0x52, 0xb7, 0xd0, 0x3a, 0x6c, 0x19, 0xe4}};
 
 } // namespace
 
@@ -79,7 +80,8 @@ HRESULT STDMETHODCALLTYPE HoldingInputPin::EndFlush()
     return S_OK;
 }
 
-HRESULT STDMETHODCALLTYPE HoldingInputPin::NewSegment(REFERENCE_TIME tStart, REFERENCE_TIME tStop, double dRate)
+HRESULT STDMETHODCALLTYPE HoldingInputPin::NewSegment(REFERENCE_TIME tStart, REFERENCE_TIME tStop,
+                                                      double dRate)
 {
     SinkEvent event{SinkEvent::Kind::NewSegment};
     event.segmentStart = tStart;
@@ -134,7 +136,7 @@ HRESULT STDMETHODCALLTYPE HoldingInputPin::Receive(IMediaSample* pSample)
 }
 
 HRESULT STDMETHODCALLTYPE HoldingInputPin::ReceiveMultiple(IMediaSample** pSamples, long nSamples,
-                                                          long* nSamplesProcessed)
+                                                           long* nSamplesProcessed)
 {
     if (pSamples == nullptr || nSamplesProcessed == nullptr) {
         return E_POINTER;

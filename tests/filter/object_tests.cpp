@@ -188,8 +188,8 @@ TEST_F(FilterTest, ANewFilterHasNoFileAndNoTexts)
 TEST_F(FilterTest, RefusedLoadsKeepWhatWasLoadedBefore)
 {
     const std::wstring good = Write(ShortModule(ModuleFormat::It, 0.2), "good");
-    const std::wstring junk = Widen(fixtures::WriteBytesFile(std::vector<std::uint8_t>(300, 0x47), folder_.Path(),
-                                                             "junk.xm"));
+    const std::wstring junk =
+        Widen(fixtures::WriteBytesFile(std::vector<std::uint8_t>(300, 0x47), folder_.Path(), "junk.xm"));
     const std::wstring empty = Widen(fixtures::WriteBytesFile({}, folder_.Path(), "empty.it"));
     const std::wstring missing = Widen(folder_.File("missing.s3m"));
     const struct {
@@ -197,10 +197,8 @@ TEST_F(FilterTest, RefusedLoadsKeepWhatWasLoadedBefore)
         const wchar_t* path;
         HRESULT result;
     } refusals[] = {
-        {"null path", nullptr, E_POINTER},
-        {"empty path", L"", E_FAIL},
-        {"missing file", missing.c_str(), E_FAIL},
-        {"empty file", empty.c_str(), E_FAIL},
+        {"null path", nullptr, E_POINTER},         {"empty path", L"", E_FAIL},
+        {"missing file", missing.c_str(), E_FAIL}, {"empty file", empty.c_str(), E_FAIL},
         {"not a module", junk.c_str(), E_FAIL},
     };
     for (const bool loadedBefore : {false, true}) {
@@ -226,7 +224,8 @@ TEST_F(FilterTest, APathIsConvertedToTheAnsiCodePage)
 {
     // "é" exists in every Western code page; "中" in none of them, and
     // becomes the default character, so the file is not found.
-    const std::string written = fixtures::WriteModuleFile(ShortModule(ModuleFormat::It, 0.2), folder_.Path(), "a.it");
+    const std::string written =
+        fixtures::WriteModuleFile(ShortModule(ModuleFormat::It, 0.2), folder_.Path(), "a.it");
     const std::wstring western = Widen(folder_.Path()) + L"\\caf\u00e9.it";
     const std::wstring chinese = Widen(folder_.Path()) + L"\\\u4e2d.it";
     ASSERT_TRUE(CopyFileW(Widen(written).c_str(), western.c_str(), FALSE));
@@ -365,7 +364,8 @@ TEST_F(FilterTest, EveryOtherMediaContentEntryIsNotServedAndTouchesNothing)
     VARIANT result;
     VariantInit(&result);
     DISPPARAMS none = {};
-    EXPECT_EQ(content->Invoke(1, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, &result, nullptr, nullptr), E_NOTIMPL);
+    EXPECT_EQ(content->Invoke(1, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, &result, nullptr, nullptr),
+              E_NOTIMPL);
     EXPECT_EQ(result.vt, VT_EMPTY);
 }
 
@@ -413,8 +413,9 @@ TEST_F(FilterTest, SettingsAreWrittenBackWhenTheLastReferenceGoes)
         const char* name;
         DWORD value;
     } expected[] = {
-        {"SampleRate", 44100}, {"ItMaxToMix", 256}, {"Volume", 50}, {"ResamplingQuality", 2}, {"BufferSize", 4096},
-        {"InitialRunthrough", 1}, {"LoopedPlayback", 0}, {"Mono", 0}, {"8Bit", 0},
+        {"SampleRate", 44100},    {"ItMaxToMix", 256},  {"Volume", 50},
+        {"ResamplingQuality", 2}, {"BufferSize", 4096}, {"InitialRunthrough", 1},
+        {"LoopedPlayback", 0},    {"Mono", 0},          {"8Bit", 0},
     };
     for (const auto& e : expected) {
         const auto value = SettingsKeySandbox::ReadValue(e.name);
@@ -447,8 +448,9 @@ TEST_F(FilterTest, NothingLeaksOverManyLives)
         EXPECT_EQ(MediaContent(filter.Get())->get_Title(&title), S_OK);
         SysFreeString(title);
         LONGLONG position = 10000;
-        EXPECT_EQ(PinSeeking(filter.Get())->SetPositions(&position, AM_SEEKING_AbsolutePositioning, nullptr, 0),
-                  S_OK);
+        EXPECT_EQ(
+            PinSeeking(filter.Get())->SetPositions(&position, AM_SEEKING_AbsolutePositioning, nullptr, 0),
+            S_OK);
     };
     const auto streamingLife = [&] {
         ComPtr<IBaseFilter> filter = LoadedFilter(path);
@@ -462,8 +464,9 @@ TEST_F(FilterTest, NothingLeaksOverManyLives)
         EXPECT_TRUE(sink->WaitForEndOfStream(5000));
         sink->ClearEvents();
         LONGLONG position = 0;
-        EXPECT_EQ(PinSeeking(filter.Get())->SetPositions(&position, AM_SEEKING_AbsolutePositioning, nullptr, 0),
-                  S_OK);
+        EXPECT_EQ(
+            PinSeeking(filter.Get())->SetPositions(&position, AM_SEEKING_AbsolutePositioning, nullptr, 0),
+            S_OK);
         EXPECT_TRUE(sink->WaitForEndOfStream(5000));
         EXPECT_EQ(graph.control->Stop(), S_OK);
     };

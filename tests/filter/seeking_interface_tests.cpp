@@ -51,8 +51,8 @@ TEST_F(SeekingInterface, CapabilitiesAreTheSixOfAbsoluteSeeking)
         HRESULT result;
         DWORD after;
     } cases[] = {
-        {0x3F, S_OK, 0x3F}, {0, S_OK, 0}, {0x41, S_FALSE, 0x1}, {0x40, E_FAIL, 0}, {0x1FF, S_FALSE, 0x3F},
-        {0x180, E_FAIL, 0},
+        {0x3F, S_OK, 0x3F}, {0, S_OK, 0},           {0x41, S_FALSE, 0x1},
+        {0x40, E_FAIL, 0},  {0x1FF, S_FALSE, 0x3F}, {0x180, E_FAIL, 0},
     };
     for (const auto& c : cases) {
         DWORD value = c.asked;
@@ -158,7 +158,7 @@ TEST_F(SeekingInterface, SetPositionsActsOnAbsolutePositioningAlone)
 {
     const LONGLONG duration = Duration();
     constexpr LONGLONG kOneSecond = 10000000;
-    constexpr LONGLONG kOnModuleTime = kOneSecond / 152 * 152;  // 72 below the request
+    constexpr LONGLONG kOnModuleTime = kOneSecond / 152 * 152; // 72 below the request
     const DWORD none = AM_SEEKING_NoPositioning;
     const DWORD absolute = AM_SEEKING_AbsolutePositioning;
     const DWORD returning = AM_SEEKING_AbsolutePositioning | AM_SEEKING_ReturnTime;
@@ -169,15 +169,17 @@ TEST_F(SeekingInterface, SetPositionsActsOnAbsolutePositioningAlone)
         bool nullStop;
         DWORD stopFlags;
         HRESULT result;
-        LONGLONG currentAfter;   // what *pCurrent holds afterwards
-        LONGLONG stopAfter;      // what *pStop holds afterwards
-        LONGLONG positionAfter;  // where the renderer stands
+        LONGLONG currentAfter;  // what *pCurrent holds afterwards
+        LONGLONG stopAfter;     // what *pStop holds afterwards
+        LONGLONG positionAfter; // where the renderer stands
     } cases[] = {
-        {"absolute with return time", false, returning, false, none, S_OK, kOnModuleTime, kUntouched, kOnModuleTime},
+        {"absolute with return time", false, returning, false, none, S_OK, kOnModuleTime, kUntouched,
+         kOnModuleTime},
         {"absolute without", false, absolute, false, none, S_OK, kOneSecond, kUntouched, kOnModuleTime},
         {"the flush is not optional", false, returning | AM_SEEKING_NoFlush, false, none, S_OK, kOnModuleTime,
          kUntouched, kOnModuleTime},
-        {"relative", false, AM_SEEKING_RelativePositioning, false, none, E_INVALIDARG, kOneSecond, kUntouched, 0},
+        {"relative", false, AM_SEEKING_RelativePositioning, false, none, E_INVALIDARG, kOneSecond, kUntouched,
+         0},
         {"incremental", false, AM_SEEKING_IncrementalPositioning, false, none, E_INVALIDARG, kOneSecond,
          kUntouched, 0},
         {"neither", false, none, false, none, E_INVALIDARG, kOneSecond, kUntouched, 0},
@@ -209,8 +211,8 @@ TEST_F(SeekingInterface, SetPositionsActsOnAbsolutePositioningAlone)
 TEST_F(SeekingInterface, APositionBeforeTheStartPlaysFromTheStart)
 {
     LONGLONG current = -5 * 10000000LL;
-    EXPECT_EQ(seeking_->SetPositions(&current, AM_SEEKING_AbsolutePositioning | AM_SEEKING_ReturnTime, nullptr,
-                                     AM_SEEKING_NoPositioning),
+    EXPECT_EQ(seeking_->SetPositions(&current, AM_SEEKING_AbsolutePositioning | AM_SEEKING_ReturnTime,
+                                     nullptr, AM_SEEKING_NoPositioning),
               S_OK);
     EXPECT_EQ(current, 0);
 }

@@ -37,8 +37,8 @@ long ModuleTimeOf(LONGLONG reference)
 // segment from `requested` to `stop` at rate 1, then the samples from the
 // renderer's new position `returned`. `expectedMediaStops` are the media
 // stops DUMB gives for the blocks from there; an end-of-stream follows them.
-void ExpectSeekRecorded(const std::vector<SinkEvent>& events, LONGLONG requested, LONGLONG returned, LONGLONG stop,
-                        const std::vector<long>& positionsAfterBlocks)
+void ExpectSeekRecorded(const std::vector<SinkEvent>& events, LONGLONG requested, LONGLONG returned,
+                        LONGLONG stop, const std::vector<long>& positionsAfterBlocks)
 {
     size_t flush = events.size();
     for (size_t i = 0; i < events.size(); ++i) {
@@ -87,7 +87,8 @@ protected:
         sinkFilter_ = Adopt(sink_);
         ASSERT_EQ(graph_.builder->AddFilter(source_.Get(), L"Tralmo"), S_OK);
         ASSERT_EQ(graph_.builder->AddFilter(sinkFilter_.Get(), L"Sink"), S_OK);
-        ASSERT_EQ(graph_.builder->ConnectDirect(Output(source_.Get()).Get(), sink_->InputPin(), nullptr), S_OK);
+        ASSERT_EQ(graph_.builder->ConnectDirect(Output(source_.Get()).Get(), sink_->InputPin(), nullptr),
+                  S_OK);
         seeking_ = PinSeeking(source_.Get());
     }
     void TearDown() override
@@ -111,7 +112,8 @@ protected:
     }
     std::vector<long> BlocksFrom(LONGLONG position)
     {
-        return RenderWithDumb(AnsiPath(path_), 16, 2, 44100, 4096, ModuleTimeOf(position)).positionsAfterBlocks;
+        return RenderWithDumb(AnsiPath(path_), 16, 2, 44100, 4096, ModuleTimeOf(position))
+            .positionsAfterBlocks;
     }
 
     std::wstring path_;
@@ -321,7 +323,8 @@ protected:
         ASSERT_LT(first, samples.size()) << "no sample marked as a discontinuity";
         EXPECT_EQ(samples[first].start, 0);
         EXPECT_EQ(samples[first].mediaStart, returned);
-        const DirectRender direct = RenderWithDumb(AnsiPath(path_), 16, 2, 44100, 4096, ModuleTimeOf(requested));
+        const DirectRender direct =
+            RenderWithDumb(AnsiPath(path_), 16, 2, 44100, 4096, ModuleTimeOf(requested));
         const std::vector<BYTE> played(bytes.begin() + static_cast<std::ptrdiff_t>(offsetBytes), bytes.end());
         EXPECT_EQ(played.size(), direct.bytes.size());
         EXPECT_TRUE(played == direct.bytes) << "not the module from the new position";

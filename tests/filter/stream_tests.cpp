@@ -15,10 +15,10 @@ using fixtures::ModuleFormat;
 
 struct Format {
     const char* name;
-    DWORD sampleRate;  // 0: the setting is left alone (44100)
+    DWORD sampleRate; // 0: the setting is left alone (44100)
     DWORD mono;
     DWORD eightBit;
-    DWORD bufferFrames;  // 0: the setting is left alone (4096)
+    DWORD bufferFrames; // 0: the setting is left alone (4096)
     int channels;
     int bits;
     int rate;
@@ -257,7 +257,7 @@ TEST_F(Streaming, ABufferSmallerThanAFrameEndsTheStreamAtOnce)
     SetSetting("BufferSize", 0);
     ComPtr<IBaseFilter> source = LoadedFilter(Write(ShortModule(ModuleFormat::It, 0.2)));
     ALLOCATOR_PROPERTIES requirements = {};
-    requirements.cbBuffer = 3;  // a 16-bit stereo frame takes 4
+    requirements.cbBuffer = 3; // a 16-bit stereo frame takes 4
     requirements.cbAlign = 1;
     SinkChain chain(source.Get(), requirements);
     ASSERT_EQ(chain.connected, S_OK);
