@@ -6,6 +6,7 @@
 
 #include <uuids.h>
 
+#include <cassert>
 #include <cwchar>
 
 namespace {
@@ -27,6 +28,7 @@ void CopyName(WCHAR* target, size_t capacity, LPCWSTR source)
 
 template <class Action> void CBaseFilter::ForEachConnectedPin(int end, Action action)
 {
+    assert(m_pLock->IsHeldByCurrentThread());
     for (int n = 0; n < end; ++n) {
         CBasePin* pin = GetPin(n);
         if (pin == nullptr) {

@@ -195,6 +195,7 @@ HRESULT CBasePin::CanConnectNow()
 
 HRESULT CBasePin::CheckPeerAndType(IPin* peer, const CMediaType* type)
 {
+    assert(m_pLock->IsHeldByCurrentThread());
     HRESULT hr = CheckConnect(peer);
     if (FAILED(hr)) {
         BreakConnect();
