@@ -59,8 +59,8 @@ void SaveSettings(const FilterSettings& settings)
     }
     for (const SettingsValue& value : kSettingsValues) {
         const DWORD stored = static_cast<DWORD>(settings.*value.field);
-        // Ignored on purpose: a value that cannot be written keeps its
-        // default at the next load.
+        // Ignored on purpose: a value that cannot be written keeps what the
+        // key held before, and the next pin reads that.
         RegSetValueExA(key.Get(), value.name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&stored),
                        kValueBytes);
     }
