@@ -1,0 +1,114 @@
+// libFuzzer harness over the patched DUMB. Every input goes through all eight
+// loaders, from memory; each module that loads is measured, asked for its
+// texts and rendered for a few seconds the way the DLL renders it, with the
+// end-of-module callbacks armed, then restarted part of the way in.
+#include <dumb.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+using Reader = DUH* (*)(DUMBFILE*);
+
+// The full loaders measure the length (and keep restart points); the quick
+// ones do not. Both kinds run on every input.
+constexpr Reader kReaders[] = {
+    dumb_read_it,       dumb_read_xm,       dumb_read_s3m,       dumb_read_mod,
+    dumb_read_it_quick, dumb_read_xm_quick, dumb_read_s3m_quick, dumb_read_mod_quick,
+};
+
+// Rates below the DLL's 44100 cover the same code in fewer frames.
+constexpr int kSampleRates[] = {8000, 11025, 8000, 22050, 8000, 11025, 22050, 44100};
+constexpr long kRenderSeconds = 2;
+constexpr long kFramesPerBlock = 4096;
+constexpr long kOneSecondModule = 65536;
+
+// What the DLL's settings choose: resampling quality, mono or stereo, 8 or 16
+// bits and the sample rate. Taken from the input's size, so that one input
+// always runs the same way.
+struct RenderOptions {
+    int quality;
+    int channels;
+    int bits;
+    int sampleRate;
+};
+
+RenderOptions OptionsFor(std::size_t size)
+{
+    RenderOptions options;
+    options.quality = static_cast<int>(size % 3);
+    options.channels = (size / 3) % 2 ? 1 : 2;
+    options.bits = (size / 6) % 2 ? 8 : 16;
+    options.sampleRate = kSampleRates[(size / 12) % 8];
+    return options;
+}
+
+void ArmEndCallbacks(DUH_SIGRENDERER* renderer)
+{
+    DUMB_IT_SIGRENDERER* itRenderer = duh_get_it_sigrenderer(renderer);
+    dumb_it_set_loop_callback(itRenderer, dumb_it_callback_terminate, nullptr);
+    dumb_it_set_xm_speed_zero_callback(itRenderer, dumb_it_callback_terminate, nullptr);
+}
+
+void Render(DUH* duh, long positionModule, long frames, const RenderOptions& options)
+{
+    DUH_SIGRENDERER* renderer = duh_start_sigrenderer(duh, 0, options.channels, positionModule);
+    if (!renderer)
+        return;
+    ArmEndCallbacks(renderer);
+    const float delta = 65536.0f / static_cast<float>(options.sampleRate);
+    std::vector<unsigned char> block(static_cast<std::size_t>(kFramesPerBlock) * 4);
+    for (long done = 0; done < frames;) {
+        long rendered =
+            duh_render(renderer, options.bits, options.bits == 8, 1.0f, delta, kFramesPerBlock, block.data());
+        if (rendered <= 0)
+            break;
+        done += rendered;
+        duh_sigrenderer_get_position(renderer);
+    }
+    duh_end_sigrenderer(renderer);
+}
+
+void Exercise(DUH* duh, const RenderOptions& options)
+{
+    long lengthModule = duh_get_length(duh);
+    duh_get_tag(duh, "TITLE");
+    dumb_it_sd_get_song_message(duh_get_it_sigdata(duh));
+
+    Render(duh, 0, kRenderSeconds * options.sampleRate, options);
+
+    // A restart part of the way in: from the nearest restart point for a
+    // measured module, silently from the start for an unmeasured one.
+    long restartModule = lengthModule > 0 ? lengthModule / 2 : kOneSecondModule;
+    if (restartModule > 5 * kOneSecondModule)
+        restartModule = 5 * kOneSecondModule;
+    Render(duh, restartModule, options.sampleRate / 4, options);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    dumb_it_max_to_mix = 256; // the DLL's default
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const RenderOptions options = OptionsFor(size);
+    dumb_resampling_quality = options.quality;
+    for (Reader read : kReaders) {
+        DUMBFILE* file = dumbfile_open_memory(reinterpret_cast<const char*>(data), static_cast<long>(size));
+        if (!file)
+            return 0;
+        DUH* duh = read(file);
+        dumbfile_close(file);
+        if (!duh)
+            continue;
+        Exercise(duh, options);
+        unload_duh(duh);
+    }
+    return 0;
+}

@@ -1,0 +1,178 @@
+// Writes the fuzzer's inputs: a seed corpus per format, from the tests'
+// module writer, and the malformed modules of the regression cases.
+//
+//   seed_writer <folder>
+//
+// makes <folder>/it, xm, s3m and mod (seeds) and <folder>/regression.
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+#include "hostile_modules.h"
+#include "module_writer.h"
+
+namespace {
+
+using fixtures::Effect;
+using fixtures::ModuleFormat;
+using fixtures::ModuleSpec;
+using fixtures::NoteEvent;
+using fixtures::PatternSpec;
+using fixtures::SampleSpec;
+using fixtures::Waveform;
+
+const char* FolderOf(ModuleFormat format)
+{
+    switch (format) {
+    case ModuleFormat::It:
+        return "it";
+    case ModuleFormat::Xm:
+        return "xm";
+    case ModuleFormat::S3m:
+        return "s3m";
+    case ModuleFormat::Mod:
+        return "mod";
+    }
+    return "other";
+}
+
+bool IsMod(ModuleFormat format)
+{
+    return format == ModuleFormat::Mod;
+}
+
+// Several samples of every kind the format holds: waveforms, 8 and 16 bits,
+// looped or not, compressed for IT.
+std::vector<SampleSpec> SampleSet(ModuleFormat format)
+{
+    std::vector<SampleSpec> samples;
+    const Waveform waveforms[] = {Waveform::Square, Waveform::Sine, Waveform::Saw, Waveform::Noise};
+    for (int s = 0; s < 4; ++s) {
+        SampleSpec sample;
+        sample.waveform = waveforms[s];
+        sample.lengthFrames = 96 + 64 * s;
+        sample.sixteenBit = !IsMod(format) && s % 2 == 1;
+        sample.itCompressed = format == ModuleFormat::It && s >= 2;
+        if (s != 3) {
+            sample.loopStart = IsMod(format) ? 32 : 16 * s;
+            sample.loopEnd = sample.lengthFrames;
+        }
+        sample.c5Rate = IsMod(format) ? 8363 : 8363 + 2000 * s;
+        sample.volume = 64 - 8 * s;
+        samples.push_back(sample);
+    }
+    return samples;
+}
+
+// Two short patterns with notes on every channel, note-offs, speed and tempo
+// changes, a break and a jump back: the effects the writer knows.
+ModuleSpec Busy(ModuleFormat format, bool loops)
+{
+    ModuleSpec spec;
+    spec.format = format;
+    spec.channels = 4;
+    spec.samples = SampleSet(format);
+    for (int p = 0; p < 2; ++p) {
+        PatternSpec pattern;
+        pattern.rows = IsMod(format) || format == ModuleFormat::S3m ? 64 : 16;
+        const int lastRow = IsMod(format) || format == ModuleFormat::S3m ? 15 : pattern.rows - 1;
+        for (int row = 0; row < lastRow; row += 2) {
+            for (int channel = 0; channel < spec.channels; ++channel) {
+                NoteEvent event;
+                event.row = row;
+                event.channel = channel;
+                event.note =
+                    (row + channel) % 7 == 6 ? fixtures::kNoteOff : 36 + (row * 3 + channel * 7) % 48;
+                event.instrument = event.note == fixtures::kNoteOff ? 0 : 1 + (row / 2 + channel) % 4;
+                if (!IsMod(format)) {
+                    event.volume = (row * 9 + channel * 5) % 65;
+                }
+                if (channel == 3 && row == 4) {
+                    event.volume = -1;
+                    event.effect = Effect::SetSpeed;
+                    event.effectParam = 3 + p;
+                } else if (channel == 3 && row == 8) {
+                    event.volume = -1;
+                    event.effect = Effect::SetTempo;
+                    event.effectParam = 150 - 40 * p;
+                }
+                pattern.events.push_back(event);
+            }
+        }
+        NoteEvent last;
+        last.row = lastRow;
+        last.channel = 0;
+        last.effect = p == 0 ? Effect::PatternBreak : (loops ? Effect::JumpToOrder : Effect::PatternBreak);
+        last.effectParam = p == 0 ? 2 : 0;
+        pattern.events.push_back(last);
+        spec.patterns.push_back(pattern);
+    }
+    spec.orders = {0, 1};
+    if (format == ModuleFormat::It) {
+        spec.songMessage = "Seed\rfor the fuzzer";
+    }
+    return spec;
+}
+
+std::vector<ModuleSpec> SeedSpecs(ModuleFormat format)
+{
+    std::vector<ModuleSpec> specs;
+    specs.push_back(fixtures::SimpleModule(format, 8));
+    specs.push_back(fixtures::LoopingModule(format, 4, 3, 200));
+    specs.push_back(Busy(format, false));
+    specs.push_back(Busy(format, true));
+    ModuleSpec wide = fixtures::SimpleModule(format, 4);
+    wide.channels = IsMod(format) ? 8 : 16;
+    specs.push_back(wide);
+    if (format == ModuleFormat::Xm || IsMod(format)) {
+        ModuleSpec stops = fixtures::SimpleModule(format, 8);
+        NoteEvent speedZero;
+        speedZero.row = 3;
+        speedZero.channel = 1;
+        speedZero.effect = Effect::XmSpeedZero;
+        stops.patterns[0].events.push_back(speedZero);
+        specs.push_back(stops);
+    }
+    return specs;
+}
+
+void MakeFolder(const std::string& path)
+{
+    mkdir(path.c_str(), 0755); // an existing folder is fine
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
+        return 2;
+    }
+    const std::string root = argv[1];
+    try {
+        MakeFolder(root);
+        for (ModuleFormat format :
+             {ModuleFormat::It, ModuleFormat::Xm, ModuleFormat::S3m, ModuleFormat::Mod}) {
+            const std::string folder = root + "/" + FolderOf(format);
+            MakeFolder(folder);
+            const std::vector<ModuleSpec> specs = SeedSpecs(format);
+            for (std::size_t i = 0; i < specs.size(); ++i) {
+                fixtures::WriteModuleFile(specs[i], folder,
+                                          "seed-" + std::to_string(i) + fixtures::ExtensionOf(format));
+            }
+        }
+        const std::string regression = root + "/regression";
+        MakeFolder(regression);
+        for (const fixtures::HostileModule& module : fixtures::HostileModules()) {
+            fixtures::WriteBytesFile(module.bytes, regression,
+                                     module.name + fixtures::ExtensionOf(module.format));
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "seed_writer: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,129 @@
+#!/usr/bin/env bash
+# Fuzzes the patched DUMB natively: builds fuzz/ (clang, libFuzzer,
+# AddressSanitizer and UndefinedBehaviorSanitizer, 32-bit x86), writes the
+# seeds and regression inputs, and runs.
+#
+#   scripts/fuzz.sh --format it --seconds 1800 [--workers 4]
+#       fuzzes from the IT seeds for that long and prints the figures
+#   scripts/fuzz.sh --replay
+#       runs every regression input once
+#   scripts/fuzz.sh --smoke
+#       the regression inputs, then 20 seconds per format (CI)
+#
+# Everything goes under $TRALMO_FUZZ_DIR (default build-fuzz/): the build,
+# seeds/, regression/, corpus/<format>/ (kept between runs), findings/<format>/
+# (inputs that crashed, leaked, hung or ran out of memory), logs/ and
+# figures-<format>.txt.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+work="${TRALMO_FUZZ_DIR:-$root/build-fuzz}"
+
+mode=""
+format=""
+seconds=0
+workers=1
+while [ $# -gt 0 ]; do
+    case "$1" in
+        --format) mode=fuzz; format=$2; shift 2 ;;
+        --seconds) seconds=$2; shift 2 ;;
+        --workers) workers=$2; shift 2 ;;
+        --replay) mode=replay; shift ;;
+        --smoke) mode=smoke; shift ;;
+        *) echo "fuzz: unknown argument $1" >&2; exit 2 ;;
+    esac
+done
+case "$mode" in
+    fuzz)
+        case "$format" in it|xm|s3m|mod) ;; *) echo "fuzz: --format is it, xm, s3m or mod" >&2; exit 2 ;; esac
+        [ "$seconds" -gt 0 ] || { echo "fuzz: --seconds is needed" >&2; exit 2; } ;;
+    replay|smoke) ;;
+    *) echo "usage: $0 --format it|xm|s3m|mod --seconds N [--workers N] | --replay | --smoke" >&2; exit 2 ;;
+esac
+
+# One input of any kind may take this long (the slowest legal one measures a
+# module that never ends, up to about 9.1 hours of module time).
+timeout_seconds=25
+
+build() {
+    # Left shifts of negative values are DUMB's fixed-point idiom in every
+    # mixer; GCC, which builds the DLL, defines them (as an extension to C),
+    # so only that part of the shift check is off. Shift counts, overflow and
+    # the rest of UBSan stay on.
+    local flags="-m32 -g -fsanitize=address,undefined -fno-sanitize=shift-base -fno-sanitize-recover=all"
+    flags+=" -fsanitize=fuzzer-no-link"
+    cmake -S "$root/fuzz" -B "$work/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+        -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" >/dev/null
+    cmake --build "$work/build" --parallel >/dev/null
+    rm -rf "$work/seeds" "$work/regression.new"
+    mkdir -p "$work/seeds"
+    "$work/build/seed_writer" "$work/seeds"
+    rm -rf "$work/regression"
+    mv "$work/seeds/regression" "$work/regression"
+}
+
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=1:malloc_context_size=8}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}"
+fuzzer() { "$work/build/module_fuzzer" "$@"; }
+
+replay() {
+    local files=("$work"/regression/*)
+    if ! fuzzer -timeout="$timeout_seconds" -rss_limit_mb=2048 "${files[@]}" >"$work/logs/replay.log" 2>&1; then
+        tail -n 40 "$work/logs/replay.log" >&2
+        echo "fuzz: a regression input fails; see $work/logs/replay.log" >&2
+        return 1
+    fi
+    echo "fuzz: replayed ${#files[@]} regression inputs: no crash, leak or hang"
+}
+
+# Fuzzes one format for $2 seconds with $3 processes sharing its corpus, then
+# prints and records the figures.
+fuzz_format() {
+    local fmt=$1 secs=$2 procs=$3
+    local corpus="$work/corpus/$fmt" findings="$work/findings/$fmt"
+    mkdir -p "$corpus" "$findings"
+    local pids=() w
+    for w in $(seq 1 "$procs"); do
+        fuzzer -max_total_time="$secs" -timeout="$timeout_seconds" -rss_limit_mb=2048 \
+            -max_len=32768 -print_final_stats=1 -artifact_prefix="$findings/" \
+            "$corpus" "$work/seeds/$fmt" >"$work/logs/$fmt-$w.log" 2>&1 &
+        pids+=($!)
+    done
+    local failed=0 pid
+    for pid in "${pids[@]}"; do
+        wait "$pid" || failed=1
+    done
+    local executions coverage features inputs found
+    executions=$(cat "$work"/logs/"$fmt"-*.log | sed -n 's/^stat::number_of_executed_units: *//p' |
+                 awk '{ s += $1 } END { print s + 0 }')
+    # The merged corpus's coverage, from a pass that only loads it.
+    local inited
+    inited=$(fuzzer -runs=0 -timeout="$timeout_seconds" -max_len=32768 "$corpus" 2>&1 | grep -m1 'INITED' || true)
+    coverage=$(sed -n 's/.*cov: \([0-9]*\).*/\1/p' <<<"$inited")
+    features=$(sed -n 's/.*ft: \([0-9]*\).*/\1/p' <<<"$inited")
+    inputs=$(find "$corpus" -type f | wc -l)
+    found=$(find "$findings" -type f | wc -l)
+    local line="fuzz: $fmt: $executions executions in ${secs}s x $procs processes; coverage ${coverage:-?} edges, ${features:-?} features; corpus $inputs inputs; findings $found"
+    echo "$line" | tee "$work/figures-$fmt.txt"
+    if [ "$failed" -ne 0 ] || [ "$found" -ne 0 ]; then
+        echo "fuzz: $fmt: findings in $findings; logs in $work/logs/$fmt-*.log" >&2
+        return 1
+    fi
+}
+
+mkdir -p "$work/logs"
+build
+case "$mode" in
+    replay) replay ;;
+    fuzz) fuzz_format "$format" "$seconds" "$workers" ;;
+    smoke)
+        replay
+        status=0
+        pids=()
+        for fmt in it xm s3m mod; do
+            fuzz_format "$fmt" 20 1 &
+            pids+=($!)
+        done
+        for pid in "${pids[@]}"; do wait "$pid" || status=1; done
+        exit "$status" ;;
+esac
