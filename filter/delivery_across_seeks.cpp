@@ -7,30 +7,56 @@
 // - an end of module found before the seek is not announced downstream, and
 //   at the end of the module the worker waits for a seek (or a command)
 //   instead of ending its loop, so a seek after the end plays on.
+// Between its flush's beginning and end, a seek waits a moment for a delivery
+// under way to come back, so that nothing filled before it arrives after the
+// flush. It does not wait for ever: a delivery held up downstream by a lock
+// the seeking thread holds (an application callback asking the graph where
+// playback stands, while the graph seeks) must not hang both.
 #include "module_output_pin.h"
+
+namespace {
+
+// A flush makes a renderer let go of what it holds at once; a delivery that
+// takes longer than this to come back is stuck on something else.
+constexpr DWORD kDeliveryReturnMilliseconds = 100;
+
+} // namespace
+
+bool ModuleOutputPin::BeginDelivery(bool overtakable)
+{
+    // Cleared before the count is read: a seek that counts itself after this
+    // read finds the delivery under way and waits for it.
+    m_deliveryIdle.Clear();
+    if (overtakable && SeekFollowedLastFill()) {
+        EndDelivery();
+        return false;
+    }
+    return true;
+}
 
 HRESULT ModuleOutputPin::Deliver(IMediaSample* sample)
 {
-    ScopedLock delivery(m_deliveryLock);
     // Filled at the position before a seek whose flush has begun: the flush
     // discards such samples, so it is not sent after it.
-    if (SeekFollowedLastFill()) {
+    if (!BeginDelivery(true)) {
         return S_OK;
     }
-    return CSourceStream::Deliver(sample);
+    const HRESULT hr = CSourceStream::Deliver(sample);
+    EndDelivery();
+    return hr;
 }
 
 HRESULT ModuleOutputPin::DeliverEndOfStream()
 {
-    ScopedLock delivery(m_deliveryLock);
-    // The end was found at the position before a seek; the stream goes on
-    // from the new one.
-    if (m_lastFillEndedStream && SeekFollowedLastFill()) {
+    // An end of module found before a seek is not announced: the stream goes
+    // on from the new position. The end after a failed fill always is.
+    if (!BeginDelivery(m_lastFillEndedStream)) {
         return S_OK;
     }
-    return CSourceStream::DeliverEndOfStream();
+    const HRESULT hr = CSourceStream::DeliverEndOfStream();
+    EndDelivery();
+    return hr;
 }
-
 bool ModuleOutputPin::ShouldContinueAfterDeliveryFailure(HRESULT /*deliveryResult*/)
 {
     return SeekFollowedLastFill();
@@ -76,11 +102,9 @@ void ModuleOutputPin::SeekTo(LONGLONG* position, bool returnTime)
     // The flush and new-segment results are ignored on purpose: an
     // unconnected pin answers VFW_E_NOT_CONNECTED, and the seek goes on.
     DeliverBeginFlush();
-    {
-        // A delivery in progress has been released by the flush; once it is
-        // back, nothing filled before this seek can still reach downstream.
-        ScopedLock delivery(m_deliveryLock);
-    }
+    // Ignored on purpose: once the wait is over the seek goes on, whether or
+    // not the delivery came back.
+    m_deliveryIdle.Wait(kDeliveryReturnMilliseconds);
     DeliverEndFlush();
     DeliverNewSegment(*position, PlaybackState::ModuleToReference(m_playback.Length), 1.0);
     m_playback.RestartAt(*position);

@@ -20,9 +20,10 @@ constexpr long kDefaultBufferCount = 2;
 ModuleOutputPin::ModuleOutputPin(HRESULT* result, CSource* filter, LPCWSTR name)
     : CSourceStream(nullptr, result, filter, name)
 {
-    if (!m_seekDone.IsValid() && result != nullptr) {
+    if ((!m_seekDone.IsValid() || !m_deliveryIdle.IsValid()) && result != nullptr) {
         *result = HRESULT_FROM_WIN32(GetLastError());
     }
+    m_deliveryIdle.Set();
     m_playback.InitPlayback();
 }
 

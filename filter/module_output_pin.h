@@ -4,16 +4,13 @@
 //
 // Locks, in the order they are taken: the filter lock (the CSource state
 // lock, the base classes' lock for this pin), then the playback lock
-// (m_playback.Lock, which guards all playback state), then the delivery
-// lock. The filter lock is never taken while the playback lock is held. The
-// worker holds the delivery lock alone while a sample or end-of-stream goes
-// downstream; a seek takes it for a moment once its flush has begun, so that
-// nothing filled before the seek reaches downstream after the flush.
+// (m_playback.Lock, which guards all playback state). The filter lock is
+// never taken while the playback lock is held, and no lock of the pin's is
+// held while a sample or end-of-stream goes downstream.
 #pragma once
 
 #include <source_stream.h>
 
-#include <critical_section.h>
 #include <event.h>
 #include <playback_state.h>
 
@@ -90,15 +87,20 @@ private:
     void SeekTo(LONGLONG* position, bool returnTime);
     // True when a seek has begun since the last FillBuffer. Worker thread only.
     bool SeekFollowedLastFill() const { return m_seeksStarted.load() != m_seeksAtFill; }
+    // Marks a delivery as under way, unless a seek has overtaken what it
+    // carries (`overtakable`): then false, and nothing is to be sent.
+    bool BeginDelivery(bool overtakable);
+    void EndDelivery() { m_deliveryIdle.Set(); }
     // At the end of the module: true once a seek has come, false when a
     // command waits (or waiting fails). Worker thread only.
     bool WaitForSeekOrCommand();
 
     PlaybackState m_playback;
 
-    CriticalSection m_deliveryLock;
     // Counted by each seek under the playback lock, before its flush begins.
     std::atomic<LONG> m_seeksStarted{0};
+    // Clear while the worker sends something downstream.
+    Event m_deliveryIdle{Event::Reset::Manual};
     // Set by each seek once the renderer stands at the new position.
     Event m_seekDone{Event::Reset::Automatic};
     // Written by FillBuffer under the playback lock; read by the worker.

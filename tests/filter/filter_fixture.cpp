@@ -92,6 +92,9 @@ HRESULT STDMETHODCALLTYPE SampleCollector::SampleCB(double /*sampleTime*/, IMedi
     grabbed.hasMediaTime = sample->GetMediaTime(&grabbed.mediaStart, &grabbed.mediaStop) == S_OK;
     grabbed.discontinuity = sample->IsDiscontinuity() == S_OK;
     grabbed.syncPoint = sample->IsSyncPoint() == S_OK;
+    if (onSample) {
+        onSample();
+    }
     BYTE* data = nullptr;
     const bool hasData = SUCCEEDED(sample->GetPointer(&data));
     ScopedLock lock(lock_);

@@ -13,6 +13,7 @@
 #include <dshow.h>
 #include <qedit.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,9 @@ public:
     void Clear();
     // True once `count` samples arrived in all within the time given.
     bool WaitForSamples(size_t count, DWORD timeoutMilliseconds);
+    // Called on the streaming thread for each sample, as an application's
+    // callback would be; set before the graph runs.
+    std::function<void()> onSample;
 
 private:
     CriticalSection lock_;

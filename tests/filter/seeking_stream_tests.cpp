@@ -446,4 +446,34 @@ TEST_F(GraphSeeking, ManySeeksFromTwoThreadsWhileRunningNeitherHangNorCrash)
     EXPECT_EQ(chain.graph.control->Stop(), S_OK);
 }
 
+TEST_F(GraphSeeking, ACallbackAskingForPositionsWhileSeeksComeDoesNotHang)
+{
+    // An application's grabber callback asks the graph and the pin where
+    // playback stands, on the streaming thread, while another thread seeks
+    // through the graph, which holds its own lock meanwhile.
+    path_ = Write(ShortModule(ModuleFormat::It, 1.5));
+    ComPtr<IBaseFilter> source = LoadedFilter(path_);
+    GrabberChain chain(source.Get(), true);
+    ASSERT_EQ(chain.Connected(), S_OK);
+    ComPtr<IMediaSeeking> graphSeeking = chain.GraphSeeking();
+    ComPtr<IMediaSeeking> pinSeeking = PinSeeking(source.Get());
+    chain.collector.onSample = [&] {
+        LONGLONG position = 0;
+        LONGLONG stop = 0;
+        graphSeeking->GetPositions(&position, &stop);
+        pinSeeking->GetCurrentPosition(&position);
+    };
+    ASSERT_TRUE(SUCCEEDED(chain.graph.control->Run()));
+    for (int i = 0; i < 20; ++i) {
+        SeekTo(graphSeeking.Get(), (i % 5) * kSecond / 10);
+        Sleep(5);
+    }
+    const LONGLONG requested = kSecond * 12 / 10;
+    const LONGLONG returned = SeekTo(graphSeeking.Get(), requested);
+    ASSERT_TRUE(chain.graph.WaitForEvent(EC_COMPLETE, 5000)) << "no EC_COMPLETE after the seeks";
+    EXPECT_EQ(chain.graph.control->Stop(), S_OK);
+    chain.collector.onSample = nullptr;
+    ExpectPlayedFrom(chain.collector, requested, returned);
+}
+
 } // namespace
