@@ -84,6 +84,8 @@ protected:
     HRESULT DoBufferProcessingLoop() override;
 
 private:
+    // Flushes downstream, announces the new segment and restarts the
+    // renderer at *position, all under the playback lock, which it takes.
     void SeekTo(LONGLONG* position, bool returnTime);
     // True when a seek has begun since the last FillBuffer. Worker thread only.
     bool SeekFollowedLastFill() const { return m_seeksStarted.load() != m_seeksAtFill; }
