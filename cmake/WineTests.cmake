@@ -7,6 +7,14 @@ configure_file("${CMAKE_CURRENT_LIST_DIR}/WineRun.sh.in" "${CMAKE_BINARY_DIR}/wi
                WORLD_READ WORLD_EXECUTE)
 set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_BINARY_DIR}/wine-run.sh")
 
+# Wine's own services (services.exe, rpcss, ...) outlive the program that
+# starts them while a persistent wineserver runs. Started by a test, they
+# would inherit its output pipes and keep CTest waiting for it; started here,
+# they hold only /dev/null.
+add_test(NAME wine_services_started
+         COMMAND sh -c "\"$0\" cmd /c exit </dev/null >/dev/null 2>&1" "${CMAKE_BINARY_DIR}/wine-run.sh")
+set_tests_properties(wine_services_started PROPERTIES FIXTURES_SETUP wine_services)
+
 # tralmo_add_test(name SOURCES ... [LIBRARIES ...] [LOCK resource] [TIMEOUT s])
 # One CTest entry per program: each Wine start costs time.
 function(tralmo_add_test name)
@@ -17,7 +25,7 @@ function(tralmo_add_test name)
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 300)
     endif()
-    set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT})
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT} FIXTURES_REQUIRED wine_services)
     if(ARG_LOCK)
         set_tests_properties(${name} PROPERTIES RESOURCE_LOCK "${ARG_LOCK}")
     endif()

@@ -17,9 +17,6 @@ tralmo_ensure_prefix
 # Its output is not ours: a server holding our stdout would keep a pipe open.
 wineserver -p </dev/null >/dev/null 2>&1 || true  # already running is fine
 trap 'wineserver -k 2>/dev/null || true' EXIT
-# Start Wine's own services now, outside CTest: a service started by a test
-# program would inherit the test's output pipes and keep CTest waiting.
-wine cmd /c exit </dev/null >/dev/null 2>&1
 
 cd "$build_dir"
 ctest --output-on-failure --timeout 600 -j "$(nproc)" "$@"
