@@ -46,6 +46,19 @@ void ReadAvailable(HANDLE pipe, std::string* text)
     }
 }
 
+// Keeps this process's own standard handles (CTest's pipes) out of the
+// program and of everything it starts: a helper that Wine starts along the way
+// and that lives on would otherwise hold them and keep CTest waiting.
+void KeepOwnStandardHandlesFromChildren()
+{
+    for (DWORD which : {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE}) {
+        const HANDLE handle = GetStdHandle(which);
+        if (handle != nullptr && handle != INVALID_HANDLE_VALUE) {
+            SetHandleInformation(handle, HANDLE_FLAG_INHERIT, 0);
+        }
+    }
+}
+
 } // namespace
 
 std::wstring Quoted(const std::wstring& argument)
@@ -56,6 +69,7 @@ std::wstring Quoted(const std::wstring& argument)
 ProgramResult RunProgram(const std::wstring& commandLine, DWORD timeoutMilliseconds)
 {
     ProgramResult result;
+    KeepOwnStandardHandlesFromChildren();
     SECURITY_ATTRIBUTES inheritable = {sizeof(inheritable), nullptr, TRUE};
     OwnedHandle outputRead, outputWrite, errorRead, errorWrite, input;
     if (!CreatePipe(outputRead.Receive(), outputWrite.Receive(), &inheritable, 0) ||
