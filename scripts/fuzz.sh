@@ -11,9 +11,9 @@
 #       the regression inputs, then 20 seconds per format (CI)
 #
 # Everything goes under $TRALMO_FUZZ_DIR (default build-fuzz/): the build,
-# seeds/, regression/, corpus/<format>/ (kept between runs), findings/<format>/
-# (inputs that crashed, leaked, hung or ran out of memory), logs/ and
-# figures-<format>.txt.
+# inputs/<format>/ (seeds) and inputs/regression/, corpus/<format>/ (kept
+# between runs), findings/<format>/ (inputs that crashed, leaked, hung or ran
+# out of memory), logs/ and figures-<format>.txt.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 work="${TRALMO_FUZZ_DIR:-$root/build-fuzz}"
@@ -55,11 +55,17 @@ build() {
         -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
         -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" >/dev/null
     cmake --build "$work/build" --parallel >/dev/null
-    rm -rf "$work/seeds" "$work/regression.new"
-    mkdir -p "$work/seeds"
-    "$work/build/seed_writer" "$work/seeds"
-    rm -rf "$work/regression"
-    mv "$work/seeds/regression" "$work/regression"
+    # Written aside and swapped in only when changed: runs for the other
+    # formats may be reading them.
+    local fresh="$work/inputs.$$"
+    rm -rf "$fresh"
+    "$work/build/seed_writer" "$fresh"
+    if diff -r -q "$fresh" "$work/inputs" >/dev/null 2>&1; then
+        rm -rf "$fresh"
+    else
+        rm -rf "$work/inputs"
+        mv "$fresh" "$work/inputs"
+    fi
 }
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=1:malloc_context_size=8}"
@@ -67,7 +73,7 @@ export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}"
 fuzzer() { "$work/build/module_fuzzer" "$@"; }
 
 replay() {
-    local files=("$work"/regression/*)
+    local files=("$work"/inputs/regression/*)
     if ! fuzzer -timeout="$timeout_seconds" -rss_limit_mb=2048 "${files[@]}" >"$work/logs/replay.log" 2>&1; then
         tail -n 40 "$work/logs/replay.log" >&2
         echo "fuzz: a regression input fails; see $work/logs/replay.log" >&2
@@ -76,43 +82,43 @@ replay() {
     echo "fuzz: replayed ${#files[@]} regression inputs: no crash, leak or hang"
 }
 
-# Fuzzes one format for $2 seconds with $3 processes sharing its corpus, then
-# prints and records the figures.
+# Fuzzes one format for $2 seconds with $3 processes (libFuzzer's fork mode:
+# it goes on past a finding and keeps every one), then prints and records the
+# figures.
 fuzz_format() {
     local fmt=$1 secs=$2 procs=$3
-    local corpus="$work/corpus/$fmt" findings="$work/findings/$fmt"
+    local corpus="$work/corpus/$fmt" findings="$work/findings/$fmt" log="$work/logs/$fmt.log"
     mkdir -p "$corpus" "$findings"
-    local pids=() w
-    for w in $(seq 1 "$procs"); do
-        fuzzer -max_total_time="$secs" -timeout="$timeout_seconds" -rss_limit_mb=2048 \
-            -max_len=32768 -print_final_stats=1 -artifact_prefix="$findings/" \
-            "$corpus" "$work/seeds/$fmt" >"$work/logs/$fmt-$w.log" 2>&1 &
-        pids+=($!)
-    done
-    local failed=0 pid
-    for pid in "${pids[@]}"; do
-        wait "$pid" || failed=1
-    done
+    local started="$work/logs/$fmt.started"
+    touch "$started"
+    local failed=0
+    (cd "$work/logs" && fuzzer -fork="$procs" -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 \
+        -max_total_time="$secs" -timeout="$timeout_seconds" -rss_limit_mb=2048 -max_len=32768 \
+        -artifact_prefix="$findings/" "$corpus" "$work/inputs/$fmt") >"$log" 2>&1 || failed=1
     local executions coverage features inputs found
-    executions=$(cat "$work"/logs/"$fmt"-*.log | sed -n 's/^stat::number_of_executed_units: *//p' |
-                 awk '{ s += $1 } END { print s + 0 }')
+    # Fork mode's status lines start with the executions so far: "#123456: cov: ...".
+    executions=$(sed -n 's/^#\([0-9]*\): cov:.*/\1/p' "$log" | tail -n 1)
     # The merged corpus's coverage, from a pass that only loads it.
     local inited
     inited=$(fuzzer -runs=0 -timeout="$timeout_seconds" -max_len=32768 "$corpus" 2>&1 | grep -m1 'INITED' || true)
     coverage=$(sed -n 's/.*cov: \([0-9]*\).*/\1/p' <<<"$inited")
     features=$(sed -n 's/.*ft: \([0-9]*\).*/\1/p' <<<"$inited")
     inputs=$(find "$corpus" -type f | wc -l)
-    found=$(find "$findings" -type f | wc -l)
-    local line="fuzz: $fmt: $executions executions in ${secs}s x $procs processes; coverage ${coverage:-?} edges, ${features:-?} features; corpus $inputs inputs; findings $found"
+    found=$(find "$findings" -type f -newer "$started" | wc -l)  # this run's only
+    local line="fuzz: $fmt: ${executions:-0} executions in ${secs}s x $procs processes; coverage ${coverage:-?} edges, ${features:-?} features; corpus $inputs inputs; findings $found"
     echo "$line" | tee "$work/figures-$fmt.txt"
     if [ "$failed" -ne 0 ] || [ "$found" -ne 0 ]; then
-        echo "fuzz: $fmt: findings in $findings; logs in $work/logs/$fmt-*.log" >&2
+        echo "fuzz: $fmt: findings in $findings; log in $log" >&2
         return 1
     fi
 }
 
 mkdir -p "$work/logs"
+# One build at a time: runs for several formats may start together.
+exec 9>"$work/build.lock"
+flock 9
 build
+flock -u 9
 case "$mode" in
     replay) replay ;;
     fuzz) fuzz_format "$format" "$seconds" "$workers" ;;
