@@ -235,8 +235,7 @@ int wmain(int argc, wchar_t** argv)
     PlayerOptions options;
     std::wstring error;
     if (!ParsePlayerOptions(argc, argv, &options, &error)) {
-        WriteText(stderr, L"tralmo_player: " + error + L"\n" + PlayerUsage());
-        return static_cast<int>(PlayerExit::Usage);
+        return static_cast<int>(Report(PlayerExit::Usage, error + L" (--help lists the options)"));
     }
     if (options.help) {
         WriteText(stdout, PlayerUsage());

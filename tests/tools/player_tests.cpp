@@ -188,13 +188,28 @@ INSTANTIATE_TEST_SUITE_P(
                     "registered for .xm files, {11111111-2222-3333-4444-555555555555}, is not installed"}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
-TEST_F(Player, RefusesACommandLineItDoesNotUnderstand)
+TEST_F(Player, RefusesACommandLineItDoesNotUnderstandInOneLine)
 {
-    const ProgramResult result = RunPlayer(L"--loud tune.it");
+    struct Case {
+        const wchar_t* arguments;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {L"--loud tune.it", "unknown option --loud"},
+        {L"tune.it --wav", "--wav needs the name of the file to write"},
+        {L"", "no file given"},
+        {L"one.it two.it", "only one file can be played at a time"},
+        {L"--info --wav out.wav tune.it", "--info and --wav cannot be combined"},
+    };
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.reason);
+        const ProgramResult result = RunPlayer(testCase.arguments);
 
-    EXPECT_EQ(result.exitCode, 1u);
-    EXPECT_NE(result.standardError.find("tralmo_player: unknown option --loud"), std::string::npos);
-    EXPECT_NE(result.standardError.find("usage: tralmo_player"), std::string::npos);
+        EXPECT_EQ(result.exitCode, 1u);
+        EXPECT_EQ(WithoutCarriageReturns(result.standardError),
+                  "tralmo_player: " + std::string(testCase.reason) + " (--help lists the options)\n");
+        EXPECT_EQ(result.standardOutput, "");
+    }
 }
 
 struct WavCase {
