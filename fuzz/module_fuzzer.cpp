@@ -1,7 +1,7 @@
 // libFuzzer harness over the patched DUMB. Every input goes through all eight
-// loaders, from memory; each module that loads is measured, asked for its
-// texts and rendered for a few seconds the way the DLL renders it, with the
-// end-of-module callbacks armed, then restarted part of the way in.
+// loaders, from memory. Each module that loads is asked for its length and
+// texts, rendered the way the DLL renders it, with the end-of-module
+// callbacks armed, and restarted part of the way in.
 #include <dumb.h>
 
 #include <cstddef>
@@ -12,15 +12,23 @@ namespace {
 
 using Reader = DUH* (*)(DUMBFILE*);
 
-// The full loaders measure the length (and keep restart points); the quick
-// ones do not. Both kinds run on every input.
-constexpr Reader kReaders[] = {
-    dumb_read_it,       dumb_read_xm,       dumb_read_s3m,       dumb_read_mod,
-    dumb_read_it_quick, dumb_read_xm_quick, dumb_read_s3m_quick, dumb_read_mod_quick,
+// The full loaders measure the length and keep restart points; the quick ones
+// do not. Both kinds run on every input.
+struct Loader {
+    Reader read;
+    bool measures;
 };
 
-// Rates below the DLL's 44100 cover the same code in fewer frames.
-constexpr int kSampleRates[] = {8000, 11025, 8000, 22050, 8000, 11025, 22050, 44100};
+constexpr Loader kLoaders[] = {
+    {dumb_read_it, true},         {dumb_read_xm, true},         {dumb_read_s3m, true},
+    {dumb_read_mod, true},        {dumb_read_it_quick, false},  {dumb_read_xm_quick, false},
+    {dumb_read_s3m_quick, false}, {dumb_read_mod_quick, false},
+};
+
+// Mostly rates far below the DLL's 44100: the same code (with larger steps)
+// in a fraction of the frames.
+constexpr int kSampleRates[] = {2000, 2000, 3000, 2000, 2000, 4000, 2000, 11025,
+                                2000, 3000, 2000, 2000, 4000, 2000, 2000, 44100};
 constexpr long kRenderSeconds = 2;
 constexpr long kFramesPerBlock = 4096;
 constexpr long kOneSecondModule = 65536;
@@ -41,7 +49,7 @@ RenderOptions OptionsFor(std::size_t size)
     options.quality = static_cast<int>(size % 3);
     options.channels = (size / 3) % 2 ? 1 : 2;
     options.bits = (size / 6) % 2 ? 8 : 16;
-    options.sampleRate = kSampleRates[(size / 12) % 8];
+    options.sampleRate = kSampleRates[(size / 12) % 16];
     return options;
 }
 
@@ -61,8 +69,9 @@ void Render(DUH* duh, long positionModule, long frames, const RenderOptions& opt
     const float delta = 65536.0f / static_cast<float>(options.sampleRate);
     std::vector<unsigned char> block(static_cast<std::size_t>(kFramesPerBlock) * 4);
     for (long done = 0; done < frames;) {
-        long rendered =
-            duh_render(renderer, options.bits, options.bits == 8, 1.0f, delta, kFramesPerBlock, block.data());
+        const long wanted = frames - done < kFramesPerBlock ? frames - done : kFramesPerBlock;
+        const long rendered =
+            duh_render(renderer, options.bits, options.bits == 8, 1.0f, delta, wanted, block.data());
         if (rendered <= 0)
             break;
         done += rendered;
@@ -71,20 +80,21 @@ void Render(DUH* duh, long positionModule, long frames, const RenderOptions& opt
     duh_end_sigrenderer(renderer);
 }
 
-void Exercise(DUH* duh, const RenderOptions& options)
+// A measured module plays for a few seconds and restarts from its nearest
+// restart point; the same module unmeasured plays briefly and restarts
+// silently from the start.
+void Exercise(DUH* duh, bool measured, const RenderOptions& options)
 {
-    long lengthModule = duh_get_length(duh);
+    const long lengthModule = duh_get_length(duh);
     duh_get_tag(duh, "TITLE");
     dumb_it_sd_get_song_message(duh_get_it_sigdata(duh));
 
-    Render(duh, 0, kRenderSeconds * options.sampleRate, options);
+    Render(duh, 0, measured ? kRenderSeconds * options.sampleRate : options.sampleRate / 4, options);
 
-    // A restart part of the way in: from the nearest restart point for a
-    // measured module, silently from the start for an unmeasured one.
-    long restartModule = lengthModule > 0 ? lengthModule / 2 : kOneSecondModule;
+    long restartModule = measured && lengthModule > 0 ? lengthModule / 2 : kOneSecondModule;
     if (restartModule > 5 * kOneSecondModule)
         restartModule = 5 * kOneSecondModule;
-    Render(duh, restartModule, options.sampleRate / 4, options);
+    Render(duh, restartModule, options.sampleRate / 8, options);
 }
 
 } // namespace
@@ -99,15 +109,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const RenderOptions options = OptionsFor(size);
     dumb_resampling_quality = options.quality;
-    for (Reader read : kReaders) {
+    for (const Loader& loader : kLoaders) {
         DUMBFILE* file = dumbfile_open_memory(reinterpret_cast<const char*>(data), static_cast<long>(size));
         if (!file)
             return 0;
-        DUH* duh = read(file);
+        DUH* duh = loader.read(file);
         dumbfile_close(file);
         if (!duh)
             continue;
-        Exercise(duh, options);
+        Exercise(duh, loader.measures, options);
         unload_duh(duh);
     }
     return 0;
