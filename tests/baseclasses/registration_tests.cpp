@@ -253,6 +253,24 @@ TEST_F(Registration, UnregisteringRemovesClassKeysWithSubkeysAndTheMapperEntry)
     EXPECT_EQ(AMovieDllRegisterServer2(FALSE), S_OK) << "nothing left to remove is success";
 }
 
+TEST_F(Registration, UnregisteringKeepsTheClassKeysWhenTheMapperEntryCannotGo)
+{
+    ASSERT_EQ(AMovieDllRegisterServer2(TRUE), S_OK);
+    // A key with a subkey cannot be deleted, so the mapper's removal fails.
+    const std::wstring blocker = MapperEntryPath(CLSID_RegistrationTestFilter) + L"\\Blocker";
+    RegistryKey blockerKey;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, blocker.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr,
+                              blockerKey.Receive(), nullptr),
+              ERROR_SUCCESS);
+    blockerKey.Close();
+
+    EXPECT_EQ(AMovieDllRegisterServer2(FALSE), HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED));
+    EXPECT_TRUE(KeyExists(ClassKeyPath(CLSID_RegistrationTestFilter)));
+    EXPECT_TRUE(KeyExists(ClassKeyPath(CLSID_RegistrationTestObject)));
+
+    EXPECT_EQ(RegDeleteKeyW(HKEY_CLASSES_ROOT, blocker.c_str()), ERROR_SUCCESS);
+}
+
 // regsvr32 initialises COM first; other callers may not, or may be in the
 // multithreaded apartment. Registration must work in each and leave the
 // thread's apartment as it found it.
