@@ -54,12 +54,6 @@ private:
     BSTR text_ = nullptr;
 };
 
-std::wstring FileNameOf(const std::wstring& path)
-{
-    const std::wstring::size_type slash = path.find_last_of(L"\\/:");
-    return slash == std::wstring::npos ? path : path.substr(slash + 1);
-}
-
 bool IsModuleExtension(const std::wstring& extension)
 {
     for (const char* moduleExtension : registry_entries::kModuleExtensions) {

@@ -21,14 +21,8 @@ std::string AnsiFromWide(const std::wstring& text)
     return ansi;
 }
 
-// The last path component: the graph names a source filter after its file.
-std::wstring FileNameOf(const std::wstring& path)
-{
-    const std::wstring::size_type slash = path.find_last_of(L"\\/:");
-    return slash == std::wstring::npos ? path : path.substr(slash + 1);
-}
-
-// Filter names in a graph are limited to MAX_FILTER_NAME characters, terminator included.
+// The graph names a source filter after its file; filter names are limited
+// to MAX_FILTER_NAME characters, terminator included.
 std::wstring FilterNameFor(const std::wstring& path)
 {
     std::wstring name = FileNameOf(path);
@@ -39,6 +33,12 @@ std::wstring FilterNameFor(const std::wstring& path)
 }
 
 } // namespace
+
+std::wstring FileNameOf(const std::wstring& path)
+{
+    const std::wstring::size_type slash = path.find_last_of(L"\\/:");
+    return slash == std::wstring::npos ? path : path.substr(slash + 1);
+}
 
 std::wstring FileExtensionOf(const std::wstring& path)
 {

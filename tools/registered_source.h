@@ -11,6 +11,9 @@
 
 #include <string>
 
+// The last component of `path`: the file's name.
+std::wstring FileNameOf(const std::wstring& path);
+
 // The extension of `path` with its dot (".it"), or empty when it has none.
 std::wstring FileExtensionOf(const std::wstring& path);
 
