@@ -10,7 +10,7 @@ CACHE_DIR="$TRALMO_CACHE_DIR"
 
 PACKAGES=(cmake ninja-build make
           g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
-          wine wine32 googletest dpkg-dev g++)
+          wine wine32 googletest dpkg-dev g++ clang libclang-rt-dev g++-multilib)
 
 if [ "$(id -u)" -eq 0 ]; then SUDO=(); else SUDO=(sudo); fi
 
