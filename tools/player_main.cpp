@@ -2,6 +2,7 @@
 // file, or describes it. See PlayerUsage() for the command line.
 #include "com_initialization.h"
 #include "console_output.h"
+#include "file_identity.h"
 #include "pcm_capture.h"
 #include "player_exit_codes.h"
 #include "player_graph.h"
@@ -212,6 +213,11 @@ PlayerExit RunPlayer(const PlayerOptions& options)
 {
     if (!FileExists(options.file)) {
         return Report(PlayerExit::FileNotFound, options.file + L": no such file");
+    }
+    // The WAV file would replace the module it is rendered from.
+    if (!options.wavPath.empty() && IsSameFile(options.file, options.wavPath)) {
+        return Report(PlayerExit::Usage,
+                      options.wavPath + L" is the file to be played; name another WAV file");
     }
     const ComInitialization com(COINIT_MULTITHREADED);
     if (FAILED(com.Result())) {

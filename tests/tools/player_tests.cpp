@@ -212,6 +212,25 @@ TEST_F(Player, RefusesACommandLineItDoesNotUnderstandInOneLine)
     }
 }
 
+TEST_F(Player, RefusesToWriteTheWavFileOverTheModule)
+{
+    const std::string module = WriteModule(ModuleFormat::It, "tune.it");
+    const std::vector<std::uint8_t> moduleBytes = ReadFileBytes(module);
+    // The same file, also when spelled another way.
+    for (const std::string& wav : {module, folder_.Path() + "\\.\\TUNE.IT"}) {
+        SCOPED_TRACE(wav);
+        const ProgramResult result =
+            RunPlayer(L"--wav " + Quoted(WideFromAnsi(wav)) + L" " + Quoted(WideFromAnsi(module)));
+
+        EXPECT_EQ(result.exitCode, 1u);
+        EXPECT_EQ(ReadFileBytes(module), moduleBytes) << "the module was overwritten";
+        const std::vector<std::string> lines = PlayerLines(result.standardError);
+        ASSERT_EQ(lines.size(), 1u) << result.standardError;
+        EXPECT_NE(lines[0].find("is the file to be played; name another WAV file"), std::string::npos)
+            << lines[0];
+    }
+}
+
 struct WavCase {
     const char* name;
     PcmSettings pcm;
