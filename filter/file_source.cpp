@@ -60,12 +60,19 @@ HRESULT STDMETHODCALLTYPE ModuleSourceFilter::GetCurFile(LPOLESTR* ppszFileName,
         return E_OUTOFMEMORY;
     }
     std::wmemcpy(*ppszFileName, m_fileName.get(), lengthChars + 1);
-    if (pmt != nullptr && FAILED(CopyMediaType(pmt, &m_mediaType))) {
-        // The type came without its format block: not the type recorded, so
-        // nothing is handed out. The caller may still free *pmt as usual.
+    if (pmt == nullptr) {
+        return S_OK;
+    }
+    // Copied aside first: a copy without its format block is not the type
+    // recorded, so nothing is handed out, and the pUnk reference it took is
+    // given back rather than left to a caller who sees a failure.
+    AM_MEDIA_TYPE copy;
+    if (FAILED(CopyMediaType(&copy, &m_mediaType))) {
+        FreeMediaType(copy);
         CoTaskMemFree(*ppszFileName);
         *ppszFileName = nullptr;
         return E_OUTOFMEMORY;
     }
+    *pmt = copy;
     return S_OK;
 }
