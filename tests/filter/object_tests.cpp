@@ -1,5 +1,6 @@
 // The filter object: its interfaces, the file it loads, the texts it reports,
 // and its teardown.
+#include "failing_task_allocation.h"
 #include "filter_fixture.h"
 
 #include <counting_unknown.h>
@@ -281,6 +282,46 @@ TEST_F(FilterTest, GetCurFileGivesThePathAndACopyOfTheMediaType)
     EXPECT_NE(type.pbFormat, format);
     EXPECT_EQ(std::memcmp(type.pbFormat, format, sizeof format), 0);
     FreeMediaType(type);
+}
+
+TEST_F(FilterTest, GetCurFileOutOfMemoryHandsOutNothingAndHoldsNothing)
+{
+    const std::wstring path = Write(ShortModule(ModuleFormat::It, 0.2));
+    ComPtr<IBaseFilter> filter = NewFilter();
+    ComPtr<IFileSourceFilter> source = FileSource(filter.Get());
+    // A format block of a size nothing else here asks for, and a pUnk that
+    // counts who holds it.
+    BYTE format[37] = {};
+    CountingUnknown unknown;
+    AM_MEDIA_TYPE given = {};
+    given.majortype = MEDIATYPE_Stream;
+    given.cbFormat = sizeof format;
+    given.pbFormat = format;
+    given.pUnk = &unknown;
+    ASSERT_EQ(source->Load(path.c_str(), &given), S_OK);
+    const long heldByTheFilter = unknown.references;
+
+    const struct {
+        const char* name;
+        SIZE_T refusedBytes;
+    } cases[] = {
+        {"the path", (path.size() + 1) * sizeof(WCHAR)},
+        {"the format block", sizeof format},
+    };
+    FailingTaskAllocation failing;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LPOLESTR name = reinterpret_cast<LPOLESTR>(0x1234);
+        AM_MEDIA_TYPE type;
+        std::memset(&type, 0x5A, sizeof type);
+        failing.Refuse(c.refusedBytes);
+        EXPECT_EQ(source->GetCurFile(&name, &type), E_OUTOFMEMORY);
+        EXPECT_EQ(failing.Refusals(), 1);
+        failing.Refuse(0);
+        EXPECT_EQ(name, nullptr);
+        EXPECT_EQ(type.cbFormat, 0x5A5A5A5Au) << "the media type output was written";
+        EXPECT_EQ(unknown.references, heldByTheFilter) << "a reference was left to the caller";
+    }
 }
 
 TEST_F(FilterTest, ReportsTheTitleAndTheSongMessage)
