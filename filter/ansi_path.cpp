@@ -1,18 +1,8 @@
 #include "ansi_path.h"
 
+#include "last_error_result.h"
+
 #include <new>
-
-namespace {
-
-// A failed Win32 call as an HRESULT; never a success, even when the call
-// left no error code behind.
-HRESULT LastErrorResult()
-{
-    const DWORD error = GetLastError();
-    return error != ERROR_SUCCESS ? HRESULT_FROM_WIN32(error) : E_FAIL;
-}
-
-} // namespace
 
 HRESULT ToAnsiPath(LPCWSTR path, std::unique_ptr<char[]>& ansiPath)
 {

@@ -1,5 +1,7 @@
 #include "module_output_pin.h"
 
+#include "last_error_result.h"
+
 #include <source.h>
 
 #include <mmreg.h>
@@ -20,8 +22,10 @@ constexpr long kDefaultBufferCount = 2;
 ModuleOutputPin::ModuleOutputPin(HRESULT* result, CSource* filter, LPCWSTR name)
     : CSourceStream(nullptr, result, filter, name)
 {
+    // Read after both events were made: the second one's success may have
+    // cleared the first one's error, which must still fail the pin.
     if ((!m_seekDone.IsValid() || !m_deliveryIdle.IsValid()) && result != nullptr) {
-        *result = HRESULT_FROM_WIN32(GetLastError());
+        *result = LastErrorResult();
     }
     m_deliveryIdle.Set();
     m_playback.InitPlayback();
