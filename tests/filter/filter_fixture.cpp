@@ -72,6 +72,13 @@ fixtures::ModuleSpec ShortModule(fixtures::ModuleFormat format, double seconds)
     return fixtures::SimpleModule(format, rows, kSpeed, kTempo);
 }
 
+HRESULT ConnectStraight(Graph& graph, IBaseFilter* source, IBaseFilter* sink, IPin* sinkInput)
+{
+    EXPECT_EQ(graph.builder->AddFilter(source, L"Tralmo"), S_OK);
+    EXPECT_EQ(graph.builder->AddFilter(sink, L"Sink"), S_OK);
+    return graph.builder->ConnectDirect(FindPinByDirection(source, PINDIR_OUTPUT).Get(), sinkInput, nullptr);
+}
+
 HRESULT STDMETHODCALLTYPE SampleCollector::QueryInterface(REFIID riid, void** ppv)
 {
     if (ppv == nullptr) {

@@ -49,6 +49,10 @@ protected:
 // 250: 30 ms a row), one looped square note to the end.
 fixtures::ModuleSpec ShortModule(fixtures::ModuleFormat format, double seconds);
 
+// `source` and `sink` in `graph`, the source's output connected straight to
+// `sinkInput`, a pin of `sink`: the connection's result.
+HRESULT ConnectStraight(Graph& graph, IBaseFilter* source, IBaseFilter* sink, IPin* sinkInput);
+
 // One sample as it passed the Sample Grabber.
 struct GrabbedSample {
     long lengthBytes = 0;

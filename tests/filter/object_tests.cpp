@@ -498,9 +498,7 @@ TEST_F(FilterTest, NothingLeaksOverManyLives)
         RecordingSink* sink = RecordingSink::Create();
         ComPtr<IBaseFilter> sinkFilter = Adopt(sink);
         Graph graph;
-        EXPECT_EQ(graph.builder->AddFilter(filter.Get(), L"Tralmo"), S_OK);
-        EXPECT_EQ(graph.builder->AddFilter(sinkFilter.Get(), L"Sink"), S_OK);
-        EXPECT_EQ(graph.builder->ConnectDirect(Output(filter.Get()).Get(), sink->InputPin(), nullptr), S_OK);
+        EXPECT_EQ(ConnectStraight(graph, filter.Get(), sinkFilter.Get(), sink->InputPin()), S_OK);
         EXPECT_EQ(graph.control->Run(), S_OK);
         EXPECT_TRUE(sink->WaitForEndOfStream(5000));
         sink->ClearEvents();

@@ -85,10 +85,7 @@ protected:
         source_ = LoadedFilter(path_);
         sink_ = RecordingSink::Create();
         sinkFilter_ = Adopt(sink_);
-        ASSERT_EQ(graph_.builder->AddFilter(source_.Get(), L"Tralmo"), S_OK);
-        ASSERT_EQ(graph_.builder->AddFilter(sinkFilter_.Get(), L"Sink"), S_OK);
-        ASSERT_EQ(graph_.builder->ConnectDirect(Output(source_.Get()).Get(), sink_->InputPin(), nullptr),
-                  S_OK);
+        ASSERT_EQ(ConnectStraight(graph_, source_.Get(), sinkFilter_.Get(), sink_->InputPin()), S_OK);
         seeking_ = PinSeeking(source_.Get());
     }
     void TearDown() override
@@ -231,9 +228,7 @@ TEST_F(HeldDelivery, ASeekReleasingAHeldSampleLeavesTheWorkerStreaming)
         HoldingSink* sink = HoldingSink::Create(refusal);
         ComPtr<IBaseFilter> sinkFilter = Adopt(sink);
         Graph graph;
-        ASSERT_EQ(graph.builder->AddFilter(source.Get(), L"Tralmo"), S_OK);
-        ASSERT_EQ(graph.builder->AddFilter(sinkFilter.Get(), L"Sink"), S_OK);
-        ASSERT_EQ(graph.builder->ConnectDirect(Output(source.Get()).Get(), sink->InputPin(), nullptr), S_OK);
+        ASSERT_EQ(ConnectStraight(graph, source.Get(), sinkFilter.Get(), sink->InputPin()), S_OK);
 
         ASSERT_TRUE(SUCCEEDED(graph.control->Pause()));
         ASSERT_TRUE(sink->WaitForSamples(1, 5000));
@@ -272,9 +267,7 @@ TEST_F(HeldDelivery, ManySeeksWhilePausedEachReleaseTheHeldSample)
     HoldingSink* sink = HoldingSink::Create();
     ComPtr<IBaseFilter> sinkFilter = Adopt(sink);
     Graph graph;
-    ASSERT_EQ(graph.builder->AddFilter(source.Get(), L"Tralmo"), S_OK);
-    ASSERT_EQ(graph.builder->AddFilter(sinkFilter.Get(), L"Sink"), S_OK);
-    ASSERT_EQ(graph.builder->ConnectDirect(Output(source.Get()).Get(), sink->InputPin(), nullptr), S_OK);
+    ASSERT_EQ(ConnectStraight(graph, source.Get(), sinkFilter.Get(), sink->InputPin()), S_OK);
     ASSERT_TRUE(SUCCEEDED(graph.control->Pause()));
     ComPtr<IMediaSeeking> seeking = PinSeeking(source.Get());
     for (int i = 0; i < 40; ++i) {
@@ -330,26 +323,51 @@ protected:
         EXPECT_TRUE(played == direct.bytes) << "not the module from the new position";
     }
 
+    // Seeks `chain` through the graph to 0.8 s and plays on to EC_COMPLETE
+    // (runs it first unless `running`); what arrives must be the module from there.
+    void SeekAndPlayToTheEnd(GrabberChain& chain, bool running)
+    {
+        const LONGLONG requested = kSecond * 8 / 10;
+        const LONGLONG returned = SeekTo(chain.GraphSeeking().Get(), requested);
+        EXPECT_EQ(returned, requested / 152 * 152);
+        if (running) {
+            ASSERT_TRUE(chain.graph.WaitForEvent(EC_COMPLETE, 5000)) << "no EC_COMPLETE after the seek";
+        } else {
+            ASSERT_TRUE(chain.PlayToEnd(5000)) << "no EC_COMPLETE after the seek";
+        }
+        ExpectPlayedFrom(chain.collector, requested, returned);
+    }
+
     std::wstring path_;
 };
 
-TEST_F(GraphSeeking, WithoutAClockFromStoppedAndPaused)
+// With a clock the renderer waits for each sample's time: those cases play
+// in real time, a second or so each.
+TEST_F(GraphSeeking, FromEveryStateWithAndWithoutAClock)
 {
-    path_ = Write(ShortModule(ModuleFormat::It, 1.0));
-    for (const bool paused : {false, true}) {
-        SCOPED_TRACE(paused ? "paused" : "stopped");
+    path_ = Write(ShortModule(ModuleFormat::It, 1.2));
+    const struct {
+        const char* name;
+        bool clock;
+        FILTER_STATE state;
+    } cases[] = {
+        {"no clock, stopped", false, State_Stopped}, {"no clock, paused", false, State_Paused},
+        {"clock, stopped", true, State_Stopped},     {"clock, paused", true, State_Paused},
+        {"clock, running", true, State_Running},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         ComPtr<IBaseFilter> source = LoadedFilter(path_);
-        GrabberChain chain(source.Get(), false);
+        GrabberChain chain(source.Get(), c.clock);
         ASSERT_EQ(chain.Connected(), S_OK);
-        if (paused) {
+        if (c.state == State_Paused) {
             ASSERT_TRUE(SUCCEEDED(chain.graph.control->Pause()));
             ASSERT_TRUE(chain.collector.WaitForSamples(1, 5000));
+        } else if (c.state == State_Running) {
+            ASSERT_TRUE(SUCCEEDED(chain.graph.control->Run()));
+            Sleep(300);
         }
-        const LONGLONG requested = kSecond * 3 / 10;
-        const LONGLONG returned = SeekTo(chain.GraphSeeking().Get(), requested);
-        EXPECT_EQ(returned, requested / 152 * 152);
-        ASSERT_TRUE(chain.PlayToEnd(10000)) << "no EC_COMPLETE after the seek";
-        ExpectPlayedFrom(chain.collector, requested, returned);
+        SeekAndPlayToTheEnd(chain, c.state == State_Running);
     }
 }
 
@@ -366,34 +384,6 @@ TEST_F(GraphSeeking, AfterTheEndPlaysTheModuleAgain)
     ExpectPlayedFrom(chain.collector, 0, returned);
 }
 
-// With a clock the renderer waits for each sample's time: these play in
-// real time, a second or so each.
-TEST_F(GraphSeeking, WithTheNullRendererWaitingForSampleTimes)
-{
-    path_ = Write(ShortModule(ModuleFormat::It, 1.2));
-    for (const bool running : {true, false}) {
-        SCOPED_TRACE(running ? "running" : "paused");
-        ComPtr<IBaseFilter> source = LoadedFilter(path_);
-        GrabberChain chain(source.Get(), true);
-        ASSERT_EQ(chain.Connected(), S_OK);
-        if (running) {
-            ASSERT_TRUE(SUCCEEDED(chain.graph.control->Run()));
-            Sleep(300);
-        } else {
-            ASSERT_TRUE(SUCCEEDED(chain.graph.control->Pause()));
-            ASSERT_TRUE(chain.collector.WaitForSamples(1, 5000));
-        }
-        const LONGLONG requested = kSecond * 8 / 10;
-        const LONGLONG returned = SeekTo(chain.GraphSeeking().Get(), requested);
-        if (running) {
-            ASSERT_TRUE(chain.graph.WaitForEvent(EC_COMPLETE, 5000)) << "no EC_COMPLETE after the seek";
-        } else {
-            ASSERT_TRUE(chain.PlayToEnd(5000)) << "no EC_COMPLETE after the seek";
-        }
-        ExpectPlayedFrom(chain.collector, requested, returned);
-    }
-}
-
 TEST_F(GraphSeeking, WithTheDirectSoundRenderer)
 {
     HRESULT created = E_FAIL;
@@ -406,10 +396,7 @@ TEST_F(GraphSeeking, WithTheDirectSoundRenderer)
     ASSERT_EQ(chain.Connected(), S_OK);
     ASSERT_TRUE(SUCCEEDED(chain.graph.control->Run()));
     Sleep(300);
-    const LONGLONG requested = kSecond * 8 / 10;
-    const LONGLONG returned = SeekTo(chain.GraphSeeking().Get(), requested);
-    ASSERT_TRUE(chain.graph.WaitForEvent(EC_COMPLETE, 5000)) << "no EC_COMPLETE after the seek";
-    ExpectPlayedFrom(chain.collector, requested, returned);
+    SeekAndPlayToTheEnd(chain, true);
 }
 
 TEST_F(GraphSeeking, ManySeeksFromTwoThreadsWhileRunningNeitherHangNorCrash)

@@ -197,10 +197,7 @@ struct SinkChain {
         settings.requirements = requirements;
         sink = RecordingSink::Create(settings);
         sinkFilter = Adopt(sink);
-        EXPECT_EQ(graph.builder->AddFilter(source, L"Tralmo"), S_OK);
-        EXPECT_EQ(graph.builder->AddFilter(sinkFilter.Get(), L"Sink"), S_OK);
-        connected = graph.builder->ConnectDirect(FindPinByDirection(source, PINDIR_OUTPUT).Get(),
-                                                 sink->InputPin(), nullptr);
+        connected = ConnectStraight(graph, source, sinkFilter.Get(), sink->InputPin());
     }
     ALLOCATOR_PROPERTIES Granted() const
     {
@@ -294,9 +291,7 @@ TEST_F(Streaming, ADeliveryRefusedForItsOwnSakeEndsTheStream)
     RecordingSink* sink = RecordingSink::Create(settings);
     ComPtr<IBaseFilter> sinkFilter = Adopt(sink);
     Graph graph;
-    ASSERT_EQ(graph.builder->AddFilter(source.Get(), L"Tralmo"), S_OK);
-    ASSERT_EQ(graph.builder->AddFilter(sinkFilter.Get(), L"Sink"), S_OK);
-    ASSERT_EQ(graph.builder->ConnectDirect(Output(source.Get()).Get(), sink->InputPin(), nullptr), S_OK);
+    ASSERT_EQ(ConnectStraight(graph, source.Get(), sinkFilter.Get(), sink->InputPin()), S_OK);
     ASSERT_EQ(graph.control->Run(), S_OK);
 
     EXPECT_FALSE(sink->WaitForEndOfStream(500)) << "the stream went on after a refusal";
