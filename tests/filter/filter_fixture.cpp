@@ -144,6 +144,27 @@ bool SampleCollector::WaitForSamples(size_t count, DWORD timeoutMilliseconds)
     return true;
 }
 
+PlayedSince PlayedFromLast(SampleCollector& collector, const std::function<bool(const GrabbedSample&)>& starts)
+{
+    const std::vector<GrabbedSample> samples = collector.Samples();
+    const std::vector<BYTE> bytes = collector.Bytes();
+    PlayedSince played;
+    size_t offsetBytes = 0;
+    size_t runningBytes = 0;
+    for (const GrabbedSample& sample : samples) {
+        if (starts(sample)) {
+            played.found = true;
+            played.first = sample;
+            offsetBytes = runningBytes;
+        }
+        runningBytes += static_cast<size_t>(sample.lengthBytes);
+    }
+    if (played.found) {
+        played.bytes.assign(bytes.begin() + static_cast<std::ptrdiff_t>(offsetBytes), bytes.end());
+    }
+    return played;
+}
+
 GrabberChain::GrabberChain(IBaseFilter* source, bool withClock, REFCLSID rendererClass) : graph(withClock)
 {
     HRESULT hr = E_FAIL;

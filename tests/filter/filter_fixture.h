@@ -91,6 +91,16 @@ private:
     std::vector<BYTE> bytes_;
 };
 
+// What the collector got from the last sample that `starts` picks out on:
+// that sample, and every byte from its first on. `found` is false when no
+// sample was picked out.
+struct PlayedSince {
+    bool found = false;
+    GrabbedSample first;
+    std::vector<BYTE> bytes;
+};
+PlayedSince PlayedFromLast(SampleCollector& collector, const std::function<bool(const GrabbedSample&)>& starts);
+
 // `source` -> Sample Grabber -> a renderer of Wine's own (the Null Renderer
 // unless told otherwise), in a graph without a clock unless asked for one.
 class GrabberChain {

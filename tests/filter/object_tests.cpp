@@ -427,8 +427,17 @@ TEST_F(FilterTest, ALoadWhileRunningPlaysTheNewModule)
     LONGLONG duration = 0;
     EXPECT_EQ(PinSeeking(source.Get())->GetDuration(&duration), S_OK);
     EXPECT_EQ(duration, MeasuredLength(AnsiPath(shorter)) * 152LL);
-    EXPECT_TRUE(chain.graph.WaitForEvent(EC_COMPLETE, 3000)) << "the new module did not play to its end";
+    ASSERT_TRUE(chain.graph.WaitForEvent(EC_COMPLETE, 3000)) << "the new module did not play to its end";
     EXPECT_EQ(chain.graph.control->Stop(), S_OK);
+
+    // The new module's blocks count their sample times from 0 again, and
+    // carry it whole from its start.
+    const PlayedSince played =
+        PlayedFromLast(chain.collector, [](const GrabbedSample& sample) { return sample.start == 0; });
+    ASSERT_TRUE(played.found);
+    EXPECT_EQ(played.first.mediaStart, 0);
+    EXPECT_TRUE(played.bytes == RenderWithDumb(AnsiPath(shorter), 16, 2, 44100, 4096).bytes)
+        << "not the new module from its start";
 }
 
 TEST_F(FilterTest, SettingsAreWrittenBackWhenTheLastReferenceGoes)

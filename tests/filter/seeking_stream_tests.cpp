@@ -301,26 +301,15 @@ protected:
     // DUMB's rendering from `requested`.
     void ExpectPlayedFrom(SampleCollector& collector, LONGLONG requested, LONGLONG returned)
     {
-        const std::vector<GrabbedSample> samples = collector.Samples();
-        const std::vector<BYTE> bytes = collector.Bytes();
-        size_t first = samples.size();
-        size_t offsetBytes = 0;
-        size_t runningBytes = 0;
-        for (size_t i = 0; i < samples.size(); ++i) {
-            if (samples[i].discontinuity) {
-                first = i;
-                offsetBytes = runningBytes;
-            }
-            runningBytes += static_cast<size_t>(samples[i].lengthBytes);
-        }
-        ASSERT_LT(first, samples.size()) << "no sample marked as a discontinuity";
-        EXPECT_EQ(samples[first].start, 0);
-        EXPECT_EQ(samples[first].mediaStart, returned);
+        const PlayedSince played =
+            PlayedFromLast(collector, [](const GrabbedSample& sample) { return sample.discontinuity; });
+        ASSERT_TRUE(played.found) << "no sample marked as a discontinuity";
+        EXPECT_EQ(played.first.start, 0);
+        EXPECT_EQ(played.first.mediaStart, returned);
         const DirectRender direct =
             RenderWithDumb(AnsiPath(path_), 16, 2, 44100, 4096, ModuleTimeOf(requested));
-        const std::vector<BYTE> played(bytes.begin() + static_cast<std::ptrdiff_t>(offsetBytes), bytes.end());
-        EXPECT_EQ(played.size(), direct.bytes.size());
-        EXPECT_TRUE(played == direct.bytes) << "not the module from the new position";
+        EXPECT_EQ(played.bytes.size(), direct.bytes.size());
+        EXPECT_TRUE(played.bytes == direct.bytes) << "not the module from the new position";
     }
 
     // Seeks `chain` through the graph to 0.8 s and plays on to EC_COMPLETE
