@@ -144,7 +144,8 @@ bool SampleCollector::WaitForSamples(size_t count, DWORD timeoutMilliseconds)
     return true;
 }
 
-PlayedSince PlayedFromLast(SampleCollector& collector, const std::function<bool(const GrabbedSample&)>& starts)
+PlayedSince PlayedFromLast(SampleCollector& collector,
+                           const std::function<bool(const GrabbedSample&)>& starts)
 {
     const std::vector<GrabbedSample> samples = collector.Samples();
     const std::vector<BYTE> bytes = collector.Bytes();

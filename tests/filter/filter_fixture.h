@@ -99,7 +99,8 @@ struct PlayedSince {
     GrabbedSample first;
     std::vector<BYTE> bytes;
 };
-PlayedSince PlayedFromLast(SampleCollector& collector, const std::function<bool(const GrabbedSample&)>& starts);
+PlayedSince PlayedFromLast(SampleCollector& collector,
+                           const std::function<bool(const GrabbedSample&)>& starts);
 
 // `source` -> Sample Grabber -> a renderer of Wine's own (the Null Renderer
 // unless told otherwise), in a graph without a clock unless asked for one.
