@@ -40,8 +40,8 @@ case "$mode" in
     *) echo "usage: $0 --format it|xm|s3m|mod --seconds N [--workers N] | --replay | --smoke" >&2; exit 2 ;;
 esac
 
-# One input of any kind may take this long (the slowest legal one measures a
-# module that never ends, up to about 9.1 hours of module time).
+# An input that takes longer counts as a hang (the slowest legal ones keep
+# dozens of voices busy while they are measured and rendered).
 timeout_seconds=25
 
 build() {
