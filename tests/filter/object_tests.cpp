@@ -284,7 +284,7 @@ TEST_F(FilterTest, GetCurFileGivesThePathAndACopyOfTheMediaType)
     FreeMediaType(type);
 }
 
-TEST_F(FilterTest, GetCurFileOutOfMemoryHandsOutNothingAndHoldsNothing)
+TEST_F(FilterTest, GetCurFileHandsOutAWholeCopyOrNothing)
 {
     const std::wstring path = Write(ShortModule(ModuleFormat::It, 0.2));
     ComPtr<IBaseFilter> filter = NewFilter();
@@ -322,6 +322,18 @@ TEST_F(FilterTest, GetCurFileOutOfMemoryHandsOutNothingAndHoldsNothing)
         EXPECT_EQ(type.cbFormat, 0x5A5A5A5Au) << "the media type output was written";
         EXPECT_EQ(unknown.references, heldByTheFilter) << "a reference was left to the caller";
     }
+
+    // A whole copy carries a reference of the caller's own; the filter lets
+    // go of its own when it goes.
+    LPOLESTR name = nullptr;
+    AM_MEDIA_TYPE type = {};
+    ASSERT_EQ(source->GetCurFile(&name, &type), S_OK);
+    EXPECT_EQ(unknown.references, heldByTheFilter + 1);
+    CoTaskMemFree(name);
+    FreeMediaType(type);
+    source.Reset();
+    filter.Reset();
+    EXPECT_EQ(unknown.references, 1);
 }
 
 TEST_F(FilterTest, ReportsTheTitleAndTheSongMessage)
