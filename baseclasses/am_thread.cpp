@@ -1,11 +1,13 @@
 #include "am_thread.h"
 
 #include "com_initialization.h"
+#include "last_error_result.h"
 
 CAMThread::CAMThread(HRESULT* result)
 {
     if (result != nullptr && (!m_requestSent.IsValid() || !m_replyReady.IsValid())) {
-        *result = HRESULT_FROM_WIN32(GetLastError());
+        // The second event's creation may have cleared the first one's error.
+        *result = LastErrorResult();
     }
 }
 

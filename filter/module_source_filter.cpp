@@ -2,13 +2,16 @@
 
 #include "module_source_filter_clsid.h"
 
+#include <memory>
 #include <new>
 
 CUnknown* ModuleSourceFilter::CreateInstance(LPUNKNOWN outer, HRESULT* result)
 {
     try {
-        ModuleSourceFilter* filter = new (std::nothrow) ModuleSourceFilter(outer);
-        if (filter == nullptr) {
+        // Owned here until handed out, so that a pin construction that throws
+        // takes the filter with it.
+        std::unique_ptr<ModuleSourceFilter> filter(new (std::nothrow) ModuleSourceFilter(outer));
+        if (!filter) {
             if (result != nullptr) {
                 *result = E_OUTOFMEMORY;
             }
@@ -17,14 +20,14 @@ CUnknown* ModuleSourceFilter::CreateInstance(LPUNKNOWN outer, HRESULT* result)
         // The pin reports here whether its base construction could add it to
         // the filter; that report is passed on, never replaced by S_OK.
         HRESULT pinResult = S_OK;
-        filter->m_pin.reset(new (std::nothrow) ModuleOutputPin(&pinResult, filter, L"Out"));
+        filter->m_pin.reset(new (std::nothrow) ModuleOutputPin(&pinResult, filter.get(), L"Out"));
         if (!filter->m_pin) {
             pinResult = E_OUTOFMEMORY;
         }
         if (result != nullptr) {
             *result = pinResult;
         }
-        return filter;
+        return filter.release();
     } catch (const std::bad_alloc&) {
         if (result != nullptr) {
             *result = E_OUTOFMEMORY;

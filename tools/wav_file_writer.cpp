@@ -1,5 +1,7 @@
 #include "wav_file_writer.h"
 
+#include <last_error_result.h>
+
 #include <cstring>
 
 namespace {
@@ -22,12 +24,6 @@ void PutUint32(unsigned char* at, std::uint32_t value)
     for (int i = 0; i < 4; ++i) {
         at[i] = static_cast<unsigned char>((value >> (8 * i)) & 0xFF);
     }
-}
-
-HRESULT LastErrorResult()
-{
-    const DWORD error = GetLastError();
-    return error == ERROR_SUCCESS ? E_FAIL : HRESULT_FROM_WIN32(error);
 }
 
 HRESULT WriteAll(HANDLE file, const void* data, DWORD bytes)
