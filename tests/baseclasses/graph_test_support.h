@@ -4,6 +4,7 @@
 
 #include <com_initialization.h>
 #include <com_ptr.h>
+#include <event.h>
 #include <unknown.h>
 
 #include <dshow.h>
@@ -62,6 +63,33 @@ inline ComPtr<IPin> FindPinByDirection(IBaseFilter* filter, PIN_DIRECTION direct
     return {};
 }
 
+// Wine 8's system clock loses the wake-up its last release sends when its
+// advise thread is not yet, or not at that moment, asleep (a clock first
+// used just before the graph goes, as a quick Run and Stop does): the
+// release then waits for that thread for ever. A time advised now and
+// waited for proves the thread asleep with nothing left to wait for, where
+// the release's wake-up reaches it.
+inline void LetTheClockSettle(IGraphBuilder* graph)
+{
+    ComPtr<IMediaFilter> mediaFilter;
+    ComPtr<IReferenceClock> clock;
+    if (graph == nullptr || FAILED(graph->QueryInterface(IID_IMediaFilter, mediaFilter.ReceiveVoid())) ||
+        mediaFilter->GetSyncSource(clock.Receive()) != S_OK || !clock) {
+        return;
+    }
+    Event due(Event::Reset::Manual);
+    REFERENCE_TIME now = 0;
+    DWORD_PTR cookie = 0;
+    constexpr REFERENCE_TIME kOneMillisecond = 10000;
+    if (FAILED(clock->GetTime(&now)) ||
+        FAILED(clock->AdviseTime(now, kOneMillisecond, reinterpret_cast<HEVENT>(due.Handle()), &cookie))) {
+        return;
+    }
+    EXPECT_TRUE(due.Wait(5000)) << "the graph's clock did not keep its time";
+    // Ignored on purpose: S_FALSE once the time has come, as it should have.
+    clock->Unadvise(cookie);
+}
+
 // A graph of Wine's filter graph manager, without a clock unless asked.
 struct Graph {
     explicit Graph(bool withClock = false)
@@ -81,11 +109,13 @@ struct Graph {
             EXPECT_EQ(mediaFilter->SetSyncSource(nullptr), S_OK);
         }
     }
+    // Stops the graph and lets its clock settle before the graph goes.
     ~Graph()
     {
         if (control) {
             control->Stop();
         }
+        LetTheClockSettle(builder.Get());
     }
 
     // Waits for an event with `code`, passing over others; false on timeout.

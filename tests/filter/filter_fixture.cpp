@@ -1,7 +1,6 @@
 #include "filter_fixture.h"
 
 #include <dumb.h>
-#include <event.h>
 
 #include <uuids.h>
 
@@ -191,45 +190,6 @@ GrabberChain::GrabberChain(IBaseFilter* source, bool withClock, REFCLSID rendere
             graph.builder->ConnectDirect(FindPinByDirection(grabber.Get(), PINDIR_OUTPUT).Get(),
                                          FindPinByDirection(renderer.Get(), PINDIR_INPUT).Get(), nullptr);
     }
-}
-
-namespace {
-
-// Wine 8's system clock loses the wake-up its last release sends when its
-// advise thread is not yet, or not at that moment, asleep (a clock first
-// used just before the graph goes, as a quick Run and Stop does): the
-// release then waits for that thread for ever. A time advised now and
-// waited for proves the thread asleep with nothing left to wait for, where
-// the release's wake-up reaches it.
-void LetTheClockSettle(IFilterGraph* graph)
-{
-    ComPtr<IMediaFilter> mediaFilter;
-    ComPtr<IReferenceClock> clock;
-    if (graph == nullptr || FAILED(graph->QueryInterface(IID_IMediaFilter, mediaFilter.ReceiveVoid())) ||
-        mediaFilter->GetSyncSource(clock.Receive()) != S_OK || !clock) {
-        return;
-    }
-    Event due(Event::Reset::Manual);
-    REFERENCE_TIME now = 0;
-    DWORD_PTR cookie = 0;
-    constexpr REFERENCE_TIME kOneMillisecond = 10000;
-    if (FAILED(clock->GetTime(&now)) ||
-        FAILED(clock->AdviseTime(now, kOneMillisecond, reinterpret_cast<HEVENT>(due.Handle()), &cookie))) {
-        return;
-    }
-    EXPECT_TRUE(due.Wait(5000)) << "the graph's clock did not keep its time";
-    // Ignored on purpose: S_FALSE once the time has come, as it should have.
-    clock->Unadvise(cookie);
-}
-
-} // namespace
-
-GrabberChain::~GrabberChain()
-{
-    if (graph.control) {
-        graph.control->Stop();
-    }
-    LetTheClockSettle(graph.builder.Get());
 }
 
 bool GrabberChain::PlayToEnd(DWORD timeoutMilliseconds)

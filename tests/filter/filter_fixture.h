@@ -107,8 +107,6 @@ PlayedSince PlayedFromLast(SampleCollector& collector,
 class GrabberChain {
 public:
     GrabberChain(IBaseFilter* source, bool withClock, REFCLSID rendererClass = CLSID_NullRenderer);
-    // Stops the graph and lets its clock settle before the graph goes.
-    ~GrabberChain();
 
     // The connection's result; S_OK when the chain stands.
     HRESULT Connected() const { return connected_; }
