@@ -100,8 +100,9 @@ protected:
         std::vector<BYTE> pcm;
     };
 
-    // Loads `path` into a new filter and plays it to the end; `start`, when
-    // given, is waited for between the two, so that two players run together.
+    // Loads `path` into a new filter and plays it to the end. With `ready`,
+    // it first waits until the other player has made its filter too, so
+    // that the two loads (and then the two streams) run at once.
     static Played LoadAndPlay(const std::wstring& path, std::atomic<int>* ready = nullptr)
     {
         ComInitialization com(COINIT_MULTITHREADED);
