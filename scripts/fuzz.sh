@@ -70,7 +70,14 @@ build() {
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=1:malloc_context_size=8:quarantine_size_mb=32}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}"
-fuzzer() { "$work/build/module_fuzzer" "$@"; }
+# Without address-space randomisation the stack lies near the top of the
+# 32-bit address space, where a pointer carried far past a stack buffer
+# wraps round and UBSan reports it on every run, not only now and then.
+fixed_layout=()
+if setarch "$(uname -m)" -R true 2>/dev/null; then
+    fixed_layout=(setarch "$(uname -m)" -R)
+fi
+fuzzer() { "${fixed_layout[@]}" "$work/build/module_fuzzer" "$@"; }
 
 replay() {
     local files=("$work"/inputs/regression/*)
