@@ -9,8 +9,8 @@
 // lock guards the record, so a test can read it while samples arrive.
 #pragma once
 
-#include <base_filter.h>
-#include <base_pin.h>
+#include "sink_filter.h"
+
 #include <com_ptr.h>
 
 #include <critical_section.h>
@@ -19,26 +19,6 @@
 #include <strmif.h>
 
 #include <vector>
-
-struct SinkEvent {
-    enum class Kind { NewSegment, BeginFlush, EndFlush, EndOfStream, Sample };
-    Kind kind;
-    // NewSegment
-    REFERENCE_TIME segmentStart = 0;
-    REFERENCE_TIME segmentStop = 0;
-    double segmentRate = 0;
-    // Sample
-    long lengthBytes = 0;
-    bool hasTime = false;
-    REFERENCE_TIME start = 0;
-    REFERENCE_TIME stop = 0;
-    bool hasMediaTime = false;
-    LONGLONG mediaStart = 0;
-    LONGLONG mediaStop = 0;
-    bool discontinuity = false;
-    bool syncPoint = false;
-    int firstWord = -1; // the first 16-bit word of the data, -1 when shorter
-};
 
 struct SinkSettings {
     // GUID_NULL: any major type.
@@ -56,90 +36,60 @@ struct SinkSettings {
 
 class RecordingSink;
 
-class RecordingInputPin : public CBasePin, public IMemInputPin {
+class RecordingInputPin : public SinkInputPin {
 public:
     RecordingInputPin(RecordingSink* sink, CriticalSection* lock);
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
-    ULONG STDMETHODCALLTYPE AddRef() override;
-    ULONG STDMETHODCALLTYPE Release() override;
-    HRESULT STDMETHODCALLTYPE NonDelegatingQueryInterface(REFIID riid, void** ppv) override;
 
     // IPin, the input side
     HRESULT STDMETHODCALLTYPE EndOfStream() override;
     HRESULT STDMETHODCALLTYPE BeginFlush() override;
     HRESULT STDMETHODCALLTYPE EndFlush() override;
-    HRESULT STDMETHODCALLTYPE NewSegment(REFERENCE_TIME tStart, REFERENCE_TIME tStop, double dRate) override;
 
     // IMemInputPin
     HRESULT STDMETHODCALLTYPE GetAllocator(IMemAllocator** ppAllocator) override;
-    HRESULT STDMETHODCALLTYPE NotifyAllocator(IMemAllocator* pAllocator, BOOL bReadOnly) override;
     HRESULT STDMETHODCALLTYPE GetAllocatorRequirements(ALLOCATOR_PROPERTIES* pProps) override;
     HRESULT STDMETHODCALLTYPE Receive(IMediaSample* pSample) override;
-    HRESULT STDMETHODCALLTYPE ReceiveMultiple(IMediaSample** pSamples, long nSamples,
-                                              long* nSamplesProcessed) override;
-    HRESULT STDMETHODCALLTYPE ReceiveCanBlock() override;
+    HRESULT STDMETHODCALLTYPE ReceiveCanBlock() override { return S_FALSE; }
 
     HRESULT CheckMediaType(const CMediaType* type) override;
     HRESULT BreakConnect() override;
 
-    // The allocator the output pin chose (NotifyAllocator), not add-ref'd.
-    IMemAllocator* NotifiedAllocator() const { return notified_.Get(); }
     IMemAllocator* OwnAllocator() const { return own_.Get(); }
 
 private:
     RecordingSink* sink_;
-    ComPtr<IMemAllocator> notified_;
     ComPtr<IMemAllocator> own_;
     volatile bool flushing_ = false;
     int samplesReceived_ = 0;
 };
 
-class RecordingSink : public CBaseFilter, public IAMFilterMiscFlags {
+class RecordingSink : public SinkFilter {
 public:
     // A new filter with one reference.
     static RecordingSink* Create(const SinkSettings& settings = SinkSettings());
-    ~RecordingSink() override;
 
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
-    ULONG STDMETHODCALLTYPE AddRef() override;
-    ULONG STDMETHODCALLTYPE Release() override;
-    HRESULT STDMETHODCALLTYPE NonDelegatingQueryInterface(REFIID riid, void** ppv) override;
-
-    int GetPinCount() override { return 1; }
-    CBasePin* GetPin(int n) override;
+    CBasePin* GetPin(int n) override { return n == 0 ? &pin_ : nullptr; }
 
     HRESULT STDMETHODCALLTYPE Stop() override;
     HRESULT STDMETHODCALLTYPE Run(REFERENCE_TIME tStart) override;
-
-    // IAMFilterMiscFlags: a renderer, so the graph waits for its EC_COMPLETE.
-    ULONG STDMETHODCALLTYPE GetMiscFlags() override;
 
     IPin* InputPin() { return &pin_; }
     RecordingInputPin& Input() { return pin_; }
     const SinkSettings& Settings() const { return settings_; }
 
-    // A copy of everything recorded so far, and the samples alone.
-    std::vector<SinkEvent> Events();
-    std::vector<SinkEvent> Samples();
+    // Forgets what was recorded, end-of-stream included.
     void ClearEvents();
     // True once end-of-stream arrived within the time given.
-    bool WaitForEndOfStream(DWORD timeoutMilliseconds);
-    // True once `count` samples arrived in all within the time given.
-    bool WaitForSamples(size_t count, DWORD timeoutMilliseconds);
+    bool WaitForEndOfStream(DWORD timeoutMilliseconds) { return endOfStream_.Wait(timeoutMilliseconds); }
 
 private:
     friend class RecordingInputPin;
     explicit RecordingSink(const SinkSettings& settings);
-    void Record(const SinkEvent& event);
     void OnEndOfStream();
 
     CriticalSection filterLock_;
     SinkSettings settings_;
     RecordingInputPin pin_;
-    CriticalSection recordLock_;
-    std::vector<SinkEvent> events_;
-    Event recorded_{Event::Reset::Automatic};
     Event endOfStream_{Event::Reset::Manual};
     bool completionPending_ = false; // under the filter lock
 };
