@@ -19,9 +19,11 @@
 
 #include <vector>
 
+// One thing that crossed a test sink's input pin, or a sample as it passed
+// the Sample Grabber.
 struct SinkEvent {
     enum class Kind { NewSegment, BeginFlush, EndFlush, EndOfStream, Sample };
-    Kind kind;
+    Kind kind = Kind::Sample;
     // NewSegment
     REFERENCE_TIME segmentStart = 0;
     REFERENCE_TIME segmentStop = 0;

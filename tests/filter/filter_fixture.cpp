@@ -93,12 +93,7 @@ HRESULT STDMETHODCALLTYPE SampleCollector::QueryInterface(REFIID riid, void** pp
 
 HRESULT STDMETHODCALLTYPE SampleCollector::SampleCB(double /*sampleTime*/, IMediaSample* sample)
 {
-    GrabbedSample grabbed;
-    grabbed.lengthBytes = sample->GetActualDataLength();
-    grabbed.hasTime = SUCCEEDED(sample->GetTime(&grabbed.start, &grabbed.stop));
-    grabbed.hasMediaTime = sample->GetMediaTime(&grabbed.mediaStart, &grabbed.mediaStop) == S_OK;
-    grabbed.discontinuity = sample->IsDiscontinuity() == S_OK;
-    grabbed.syncPoint = sample->IsSyncPoint() == S_OK;
+    const SinkEvent grabbed = SinkEvent::Describe(sample);
     if (onSample) {
         onSample();
     }
@@ -112,7 +107,7 @@ HRESULT STDMETHODCALLTYPE SampleCollector::SampleCB(double /*sampleTime*/, IMedi
     return S_OK;
 }
 
-std::vector<GrabbedSample> SampleCollector::Samples()
+std::vector<SinkEvent> SampleCollector::Samples()
 {
     ScopedLock lock(lock_);
     return samples_;
@@ -143,15 +138,14 @@ bool SampleCollector::WaitForSamples(size_t count, DWORD timeoutMilliseconds)
     return true;
 }
 
-PlayedSince PlayedFromLast(SampleCollector& collector,
-                           const std::function<bool(const GrabbedSample&)>& starts)
+PlayedSince PlayedFromLast(SampleCollector& collector, const std::function<bool(const SinkEvent&)>& starts)
 {
-    const std::vector<GrabbedSample> samples = collector.Samples();
+    const std::vector<SinkEvent> samples = collector.Samples();
     const std::vector<BYTE> bytes = collector.Bytes();
     PlayedSince played;
     size_t offsetBytes = 0;
     size_t runningBytes = 0;
-    for (const GrabbedSample& sample : samples) {
+    for (const SinkEvent& sample : samples) {
         if (starts(sample)) {
             played.found = true;
             played.first = sample;

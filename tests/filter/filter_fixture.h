@@ -5,6 +5,7 @@
 
 #include <graph_test_support.h>
 #include <settings_key.h>
+#include <sink_filter.h>
 
 #include <module_source_filter.h>
 #include <module_writer.h>
@@ -53,19 +54,6 @@ fixtures::ModuleSpec ShortModule(fixtures::ModuleFormat format, double seconds);
 // `sinkInput`, a pin of `sink`: the connection's result.
 HRESULT ConnectStraight(Graph& graph, IBaseFilter* source, IBaseFilter* sink, IPin* sinkInput);
 
-// One sample as it passed the Sample Grabber.
-struct GrabbedSample {
-    long lengthBytes = 0;
-    bool hasTime = false;
-    REFERENCE_TIME start = 0;
-    REFERENCE_TIME stop = 0;
-    bool hasMediaTime = false;
-    LONGLONG mediaStart = 0;
-    LONGLONG mediaStop = 0;
-    bool discontinuity = false;
-    bool syncPoint = false;
-};
-
 // The Sample Grabber's callback: keeps each sample's marks and every byte.
 // It lives on the test's stack, longer than the graph that calls it.
 class SampleCollector : public ISampleGrabberCB {
@@ -76,7 +64,7 @@ public:
     HRESULT STDMETHODCALLTYPE SampleCB(double sampleTime, IMediaSample* sample) override;
     HRESULT STDMETHODCALLTYPE BufferCB(double, BYTE*, long) override { return E_NOTIMPL; }
 
-    std::vector<GrabbedSample> Samples();
+    std::vector<SinkEvent> Samples();
     std::vector<BYTE> Bytes();
     void Clear();
     // True once `count` samples arrived in all within the time given.
@@ -87,7 +75,7 @@ public:
 
 private:
     CriticalSection lock_;
-    std::vector<GrabbedSample> samples_;
+    std::vector<SinkEvent> samples_;
     std::vector<BYTE> bytes_;
 };
 
@@ -96,11 +84,10 @@ private:
 // sample was picked out.
 struct PlayedSince {
     bool found = false;
-    GrabbedSample first;
+    SinkEvent first;
     std::vector<BYTE> bytes;
 };
-PlayedSince PlayedFromLast(SampleCollector& collector,
-                           const std::function<bool(const GrabbedSample&)>& starts);
+PlayedSince PlayedFromLast(SampleCollector& collector, const std::function<bool(const SinkEvent&)>& starts);
 
 // `source` -> Sample Grabber -> a renderer of Wine's own (the Null Renderer
 // unless told otherwise), in a graph without a clock unless asked for one.

@@ -445,7 +445,7 @@ TEST_F(FilterTest, ALoadWhileRunningPlaysTheNewModule)
     // The new module's blocks count their sample times from 0 again, and
     // carry it whole from its start.
     const PlayedSince played =
-        PlayedFromLast(chain.collector, [](const GrabbedSample& sample) { return sample.start == 0; });
+        PlayedFromLast(chain.collector, [](const SinkEvent& sample) { return sample.start == 0; });
     ASSERT_TRUE(played.found);
     EXPECT_EQ(played.first.mediaStart, 0);
     EXPECT_TRUE(played.bytes == RenderWithDumb(AnsiPath(shorter), 16, 2, 44100, 4096).bytes)

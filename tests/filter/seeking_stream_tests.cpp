@@ -302,7 +302,7 @@ protected:
     void ExpectPlayedFrom(SampleCollector& collector, LONGLONG requested, LONGLONG returned)
     {
         const PlayedSince played =
-            PlayedFromLast(collector, [](const GrabbedSample& sample) { return sample.discontinuity; });
+            PlayedFromLast(collector, [](const SinkEvent& sample) { return sample.discontinuity; });
         ASSERT_TRUE(played.found) << "no sample marked as a discontinuity";
         EXPECT_EQ(played.first.start, 0);
         EXPECT_EQ(played.first.mediaStart, returned);

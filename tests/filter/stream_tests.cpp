@@ -116,14 +116,14 @@ TEST_F(Streaming, PlaysToTheEndExactlyAsDumbRendersIt)
 
         // Every buffer is full but the last; sample times count frames, media
         // times follow the renderer's position times 152.
-        const std::vector<GrabbedSample> samples = chain.collector.Samples();
+        const std::vector<SinkEvent> samples = chain.collector.Samples();
         ASSERT_EQ(samples.size(), direct.positionsAfterBlocks.size());
         const long blockAlign = format.channels * format.bits / 8;
         std::int64_t frames = 0;
         LONGLONG mediaStart = 0;
         for (size_t i = 0; i < samples.size(); ++i) {
             SCOPED_TRACE(i);
-            const GrabbedSample& sample = samples[i];
+            const SinkEvent& sample = samples[i];
             if (i + 1 < samples.size()) {
                 EXPECT_EQ(sample.lengthBytes, format.framesPerBuffer * blockAlign);
             } else {
