@@ -6,6 +6,7 @@
 #include "com_server_keys.h"
 #include "dll_entry.h"
 #include "factory_template.h"
+#include "filter_mapper_lookup.h"
 #include "filter_mapper_setup.h"
 #include "guid_string.h"
 #include "register_server.h"
@@ -14,7 +15,6 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
-#include <oleauto.h>
 #include <strmif.h>
 #include <uuids.h>
 
@@ -150,38 +150,9 @@ std::wstring DumpEntries()
 bool MapperFindsPcmSource(REFCLSID classId)
 {
     const ComInitialization com(COINIT_APARTMENTTHREADED);
-    ComPtr<IFilterMapper2> mapper;
-    EXPECT_EQ(CoCreateInstance(CLSID_FilterMapper2, nullptr, CLSCTX_INPROC_SERVER, IID_IFilterMapper2,
-                               mapper.ReceiveVoid()),
-              S_OK);
-    if (!mapper) {
-        return false;
-    }
-    const GUID outputTypes[] = {MEDIATYPE_Audio, MEDIASUBTYPE_PCM};
-    ComPtr<IEnumMoniker> monikers;
-    EXPECT_EQ(mapper->EnumMatchingFilters(monikers.Receive(), 0, TRUE, MERIT_DO_NOT_USE, FALSE, 0, nullptr,
-                                          nullptr, nullptr, FALSE, TRUE, 1, outputTypes, nullptr, nullptr),
-              S_OK);
-    if (!monikers) {
-        return false;
-    }
-    const std::wstring wanted = FormatGuidWide(classId).data();
-    ComPtr<IMoniker> moniker;
-    while (monikers->Next(1, moniker.Receive(), nullptr) == S_OK) {
-        ComPtr<IPropertyBag> properties;
-        if (FAILED(moniker->BindToStorage(nullptr, nullptr, IID_IPropertyBag, properties.ReceiveVoid()))) {
-            continue;
-        }
-        VARIANT value;
-        VariantInit(&value);
-        const bool found = SUCCEEDED(properties->Read(L"CLSID", &value, nullptr)) &&
-                           V_VT(&value) == VT_BSTR && _wcsicmp(V_BSTR(&value), wanted.c_str()) == 0;
-        VariantClear(&value);
-        if (found) {
-            return true;
-        }
-    }
-    return false;
+    std::vector<std::wstring> classIds;
+    EXPECT_EQ(FiltersWithPcmOutput(MERIT_DO_NOT_USE, &classIds), S_OK);
+    return NamesClass(classIds, classId);
 }
 
 std::wstring ProgramPath()

@@ -1,5 +1,6 @@
 // tralmo.dll registered and unregistered by Wine's regsvr32, and every entry
 // checked as it lands in the registry: type, data and byte length.
+#include "filter_mapper_lookup.h"
 #include "guid_string.h"
 #include "module_source_filter_clsid.h"
 #include "registry_entries.h"
@@ -14,7 +15,6 @@
 #include <dshow.h>
 #include <uuids.h>
 
-#include <algorithm>
 #include <cwctype>
 #include <string>
 #include <vector>
@@ -71,43 +71,12 @@ RegistrySnapshot SnapshotOfRegistration()
     return all;
 }
 
-// The classes the filter mapper offers for a PCM audio output pin at `merit` or above.
-std::vector<std::wstring> FiltersWithPcmOutput(DWORD merit)
+// Whether the filter mapper offers our filter for a PCM audio output pin at `merit` or above.
+bool OfferedForPcmOutput(DWORD merit)
 {
     std::vector<std::wstring> classIds;
-    ComPtr<IFilterMapper2> mapper;
-    if (FAILED(CoCreateInstance(CLSID_FilterMapper2, nullptr, CLSCTX_INPROC_SERVER, IID_IFilterMapper2,
-                                mapper.ReceiveVoid()))) {
-        ADD_FAILURE() << "no filter mapper";
-        return classIds;
-    }
-    const GUID pcm[] = {MEDIATYPE_Audio, MEDIASUBTYPE_PCM};
-    ComPtr<IEnumMoniker> monikers;
-    const HRESULT hr = mapper->EnumMatchingFilters(monikers.Receive(), 0, TRUE, merit, FALSE, 0, nullptr,
-                                                   nullptr, nullptr, FALSE, TRUE, 1, pcm, nullptr, nullptr);
-    if (FAILED(hr)) {
-        ADD_FAILURE() << "EnumMatchingFilters failed: " << std::hex << hr;
-        return classIds;
-    }
-    ComPtr<IMoniker> moniker;
-    while (monikers->Next(1, moniker.Receive(), nullptr) == S_OK) {
-        ComPtr<IPropertyBag> properties;
-        if (FAILED(moniker->BindToStorage(nullptr, nullptr, IID_IPropertyBag, properties.ReceiveVoid()))) {
-            continue;
-        }
-        VARIANT classId;
-        VariantInit(&classId);
-        if (SUCCEEDED(properties->Read(L"CLSID", &classId, nullptr)) && classId.vt == VT_BSTR) {
-            classIds.emplace_back(classId.bstrVal);
-        }
-        VariantClear(&classId);
-    }
-    return classIds;
-}
-
-bool Contains(const std::vector<std::wstring>& classIds, const std::wstring& wanted)
-{
-    return std::find(classIds.begin(), classIds.end(), wanted) != classIds.end();
+    EXPECT_EQ(FiltersWithPcmOutput(merit, &classIds), S_OK);
+    return NamesClass(classIds, CLSID_ModuleSourceFilter);
 }
 
 class Registration : public ::testing::Test {
@@ -144,10 +113,9 @@ TEST_F(Registration, OffersTheFilterForPcmOutputAtNormalMerit)
     ASSERT_EQ(RunRegsvr32(false), 0u);
     const ComInitialization com(COINIT_MULTITHREADED);
     ASSERT_EQ(com.Result(), S_OK);
-    const std::wstring filter = FormatGuidWide(CLSID_ModuleSourceFilter).data();
 
-    EXPECT_TRUE(Contains(FiltersWithPcmOutput(MERIT_NORMAL), filter));
-    EXPECT_FALSE(Contains(FiltersWithPcmOutput(MERIT_NORMAL + 1), filter));
+    EXPECT_TRUE(OfferedForPcmOutput(MERIT_NORMAL));
+    EXPECT_FALSE(OfferedForPcmOutput(MERIT_NORMAL + 1));
 }
 
 TEST_F(Registration, WritesEveryExtensionEntryFileTypeAndTheMimeEntry)
