@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "registry_key.h"
+#include "settings_key_path.h"
 
 namespace {
 

@@ -4,12 +4,9 @@
 
 #include <cstdint>
 
-// Under HKEY_CURRENT_USER; each option is a REG_DWORD named as its field
-// ("8Bit" for EightBit).
-constexpr char kSettingsKeyPath[] = "Software\\Corvane\\Tralmo";
-
-// The switches (InitialRunthrough .. EightBit) count any nonzero value as on
-// and are kept as stored, never normalised to 1.
+// Each option is a REG_DWORD under the settings key, named as its field
+// ("8Bit" for EightBit). The switches (InitialRunthrough .. EightBit) count
+// any nonzero value as on and are kept as stored, never normalised to 1.
 struct FilterSettings {
     std::int32_t SampleRate = 44100;    // frames per second
     std::int32_t ItMaxToMix = 256;      // voices DUMB mixes at once, 1..256

@@ -1,6 +1,7 @@
 #include "module_registration.h"
 
 #include "guid_string.h"
+#include "module_extensions.h"
 #include "module_source_filter_clsid.h"
 #include "registry_entries.h"
 #include "registry_key.h"
@@ -129,7 +130,7 @@ HRESULT RegisterModuleFileTypes()
     }
 
     const GuidString filterClsid = FormatGuid(CLSID_ModuleSourceFilter);
-    for (const char* extension : registry_entries::kModuleExtensions) {
+    for (const char* extension : kModuleExtensions) {
         CreateFileTypeIfMissing(extension);
         if (!WriteSourceFilterEntry(mediaTypeExtensions.Get(), extension, filterClsid)) {
             return E_FAIL;
@@ -168,7 +169,7 @@ HRESULT UnregisterModuleFileTypes()
     }
 
     // Failures are ignored on purpose: an entry already gone is what we want.
-    for (const char* extension : registry_entries::kModuleExtensions) {
+    for (const char* extension : kModuleExtensions) {
         RegDeleteKeyA(playerExtensions.Get(), extension);
         RegDeleteKeyA(mediaTypeExtensions.Get(), extension);
     }

@@ -2,8 +2,8 @@
 
 #include "player_text.h"
 #include "qedit_classes.h"
+#include "module_extensions.h"
 #include "registered_source.h"
-#include "registry_entries.h"
 
 #include <qnetwork.h>
 #include <uuids.h>
@@ -56,7 +56,7 @@ private:
 
 bool IsModuleExtension(const std::wstring& extension)
 {
-    for (const char* moduleExtension : registry_entries::kModuleExtensions) {
+    for (const char* moduleExtension : kModuleExtensions) {
         const std::size_t length = std::strlen(moduleExtension);
         if (extension.size() != length) {
             continue;

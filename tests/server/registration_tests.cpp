@@ -2,6 +2,7 @@
 // checked as it lands in the registry: type, data and byte length.
 #include "filter_mapper_lookup.h"
 #include "guid_string.h"
+#include "module_extensions.h"
 #include "module_source_filter_clsid.h"
 #include "registry_entries.h"
 #include "registry_probe.h"
@@ -65,7 +66,7 @@ RegistrySnapshot SnapshotOfRegistration()
     add(HKEY_LOCAL_MACHINE, re::kPlayerExtensionsKey);
     add(HKEY_LOCAL_MACHINE, re::kPlayerDescriptionsKey);
     add(HKEY_LOCAL_MACHINE, re::kPlayerTypesKey);
-    for (const char* extension : re::kModuleExtensions) {
+    for (const char* extension : kModuleExtensions) {
         add(HKEY_CLASSES_ROOT, extension);
     }
     return all;
@@ -123,7 +124,7 @@ TEST_F(Registration, WritesEveryExtensionEntryFileTypeAndTheMimeEntry)
     CreatePlayerLists();
     ASSERT_EQ(RunRegsvr32(false), 0u);
 
-    for (const char* extension : re::kModuleExtensions) {
+    for (const char* extension : kModuleExtensions) {
         SCOPED_TRACE(extension);
         const auto sourceFilter =
             ReadRegistryValue(HKEY_CLASSES_ROOT, MediaTypeExtensionKey(extension), "Source Filter");
@@ -196,7 +197,7 @@ TEST_F(Registration, UnregisteringRemovesTheExtensionEntriesAndKeepsFileTypes)
 
     ASSERT_EQ(RunRegsvr32(true), 0u);
 
-    for (const char* extension : re::kModuleExtensions) {
+    for (const char* extension : kModuleExtensions) {
         SCOPED_TRACE(extension);
         EXPECT_FALSE(RegistryKeyExists(HKEY_CLASSES_ROOT, MediaTypeExtensionKey(extension)));
         EXPECT_FALSE(RegistryKeyExists(HKEY_LOCAL_MACHINE, PlayerExtensionKey(extension)));

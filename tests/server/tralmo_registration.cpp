@@ -1,6 +1,7 @@
 #include "tralmo_registration.h"
 
 #include "guid_string.h"
+#include "module_extensions.h"
 #include "module_source_filter_clsid.h"
 #include "program_run.h"
 #include "registry_entries.h"
@@ -68,7 +69,7 @@ void ForgetTralmoRegistration()
 {
     DeleteRegistryTree(HKEY_CLASSES_ROOT, ComClassKey());
     DeleteRegistryTree(HKEY_CLASSES_ROOT, FilterMapperInstanceKey());
-    for (const char* extension : registry_entries::kModuleExtensions) {
+    for (const char* extension : kModuleExtensions) {
         DeleteRegistryTree(HKEY_CLASSES_ROOT, MediaTypeExtensionKey(extension));
         DeleteRegistryTree(HKEY_LOCAL_MACHINE, PlayerExtensionKey(extension));
         DeleteRegistryTree(HKEY_CLASSES_ROOT, extension);

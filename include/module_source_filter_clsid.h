@@ -1,5 +1,5 @@
 // The class identifier of "Tralmo Source Filter": the one definition that the
-// filter, the factory table and registration all use.
+// filter, the factory table, registration and the tests all use.
 #pragma once
 
 #include <windows.h>

@@ -5,9 +5,6 @@
 
 namespace registry_entries {
 
-// Walked in this order by registration and unregistration.
-constexpr const char* kModuleExtensions[] = {".it", ".xm", ".s3m", ".mod"};
-
 // Under HKEY_CLASSES_ROOT: DirectShow's source filter lookup by extension; each
 // extension's subkey holds "Source Filter", the filter's class identifier.
 constexpr char kMediaTypeExtensionsKey[] = "Media Type\\Extensions";
