@@ -23,8 +23,8 @@ BOOL CAMThread::Create()
         return FALSE;
     }
     DWORD threadId = 0;
-    m_thread = CreateThread(nullptr, 0, InitialThreadProc, this, 0, &threadId);
-    return m_thread != nullptr;
+    m_thread.Reset(CreateThread(nullptr, 0, InitialThreadProc, this, 0, &threadId));
+    return m_thread.IsValid();
 }
 
 DWORD WINAPI CAMThread::InitialThreadProc(LPVOID parameter)
@@ -46,7 +46,7 @@ DWORD CAMThread::CallWorker(DWORD request)
     m_requestSent.Set();
     // The worker may end without replying (a ThreadProc that returns): then
     // the thread's end releases the caller.
-    const HANDLE waits[] = {m_replyReady.Handle(), m_thread};
+    const HANDLE waits[] = {m_replyReady.Handle(), m_thread.Get()};
     const DWORD woken = WaitForMultipleObjects(2, waits, FALSE, INFINITE);
     if (woken != WAIT_OBJECT_0) {
         m_requestSent.Clear();
@@ -58,12 +58,11 @@ DWORD CAMThread::CallWorker(DWORD request)
 void CAMThread::Close()
 {
     ScopedLock lock(m_AccessLock);
-    if (m_thread == nullptr) {
+    if (!m_thread.IsValid()) {
         return;
     }
-    WaitForSingleObject(m_thread, INFINITE);
-    CloseHandle(m_thread);
-    m_thread = nullptr;
+    WaitForSingleObject(m_thread.Get(), INFINITE);
+    m_thread.Close();
 }
 
 DWORD CAMThread::GetRequest()

@@ -5,11 +5,12 @@
 // (CoInitializeEx with COINIT_DISABLE_OLE1DDE) for its whole life.
 //
 // Locking: m_AccessLock serialises callers, so that one command is in
-// flight at a time; m_WorkerLock is free for the worker's own use.
+// flight at a time.
 #pragma once
 
 #include <critical_section.h>
 #include <event.h>
+#include <kernel_handle.h>
 
 #include <windows.h>
 
@@ -28,7 +29,7 @@ public:
     DWORD CallWorker(DWORD request);
     // Waits for the thread to end and forgets it.
     void Close();
-    BOOL ThreadExists() const { return m_thread != nullptr; }
+    BOOL ThreadExists() const { return m_thread.IsValid(); }
 
     // For the worker. GetRequest waits for the next command; CheckRequest
     // tells whether one is waiting (and which) without taking it; Reply
@@ -38,10 +39,8 @@ public:
     void Reply(DWORD result);
     // Signalled while a command waits for its reply.
     HANDLE GetRequestHandle() const { return m_requestSent.Handle(); }
-    DWORD GetRequestParam() const { return m_request; }
 
     CriticalSection m_AccessLock;
-    CriticalSection m_WorkerLock;
 
 protected:
     // The worker's body; its result is the thread's exit code.
@@ -54,5 +53,5 @@ private:
     Event m_replyReady{Event::Reset::Automatic};
     volatile DWORD m_request = 0;
     volatile DWORD m_reply = 0;
-    HANDLE m_thread = nullptr;
+    KernelHandle m_thread;
 };

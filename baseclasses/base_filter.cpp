@@ -3,6 +3,7 @@
 #include "base_pin.h"
 #include "enum_pins.h"
 #include "filter_mapper_setup.h"
+#include "task_memory.h"
 
 #include <uuids.h>
 
@@ -225,13 +226,11 @@ HRESULT STDMETHODCALLTYPE CBaseFilter::FindPin(LPCWSTR Id, IPin** ppPin)
         if (pin == nullptr) {
             break;
         }
-        LPWSTR pinId = nullptr;
-        if (FAILED(pin->QueryId(&pinId))) {
+        TaskMemory<WCHAR> pinId;
+        if (FAILED(pin->QueryId(pinId.Receive()))) {
             continue;
         }
-        const bool matches = std::wcscmp(pinId, Id) == 0;
-        CoTaskMemFree(pinId);
-        if (matches) {
+        if (std::wcscmp(pinId.Get(), Id) == 0) {
             *ppPin = pin;
             pin->AddRef();
             return S_OK;

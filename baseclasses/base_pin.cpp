@@ -2,6 +2,7 @@
 
 #include "base_filter.h"
 #include "enum_media_types.h"
+#include "task_memory.h"
 
 #include <vfwmsgs.h>
 
@@ -325,12 +326,14 @@ HRESULT STDMETHODCALLTYPE CBasePin::QueryId(LPWSTR* Id)
     if (Id == nullptr) {
         return E_POINTER;
     }
-    const size_t bytes = (std::wcslen(m_name) + 1) * sizeof(WCHAR);
-    *Id = static_cast<LPWSTR>(CoTaskMemAlloc(bytes));
-    if (*Id == nullptr) {
+    const size_t lengthWithNull = std::wcslen(m_name) + 1;
+    TaskMemory<WCHAR> id(lengthWithNull);
+    if (id.Get() == nullptr) {
+        *Id = nullptr;
         return E_OUTOFMEMORY;
     }
-    std::memcpy(*Id, m_name, bytes);
+    std::wmemcpy(id.Get(), m_name, lengthWithNull);
+    *Id = id.Detach();
     return S_OK;
 }
 

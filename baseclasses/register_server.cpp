@@ -6,6 +6,7 @@
 #include "dll_entry.h"
 #include "factory_template.h"
 #include "filter_mapper_setup.h"
+#include "last_error_result.h"
 
 #include <uuids.h>
 
@@ -23,7 +24,7 @@ HRESULT GetModulePath(HINSTANCE module, std::wstring& path)
             const DWORD lengthCharacters =
                 GetModuleFileNameW(module, &path[0], static_cast<DWORD>(path.size()));
             if (lengthCharacters == 0) {
-                return HRESULT_FROM_WIN32(GetLastError());
+                return LastErrorResult();
             }
             if (lengthCharacters < path.size()) {
                 path.resize(lengthCharacters);

@@ -2,6 +2,7 @@
 
 #include "com_ptr.h"
 #include "source.h"
+#include "task_memory.h"
 
 #include <evcode.h>
 #include <vfwmsgs.h>
@@ -34,11 +35,13 @@ HRESULT STDMETHODCALLTYPE CSourceStream::QueryId(LPWSTR* Id)
         return E_FAIL;
     }
     const size_t capacity = 12; // a 32-bit number in decimal, and the terminator
-    *Id = static_cast<LPWSTR>(CoTaskMemAlloc(capacity * sizeof(WCHAR)));
-    if (*Id == nullptr) {
+    TaskMemory<WCHAR> id(capacity);
+    if (id.Get() == nullptr) {
+        *Id = nullptr;
         return E_OUTOFMEMORY;
     }
-    std::swprintf(*Id, capacity, L"%d", number);
+    std::swprintf(id.Get(), capacity, L"%d", number);
+    *Id = id.Detach();
     return S_OK;
 }
 

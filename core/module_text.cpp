@@ -5,25 +5,9 @@
 
 #include <dumb.h>
 
-#include <memory>
-#include <type_traits>
-
+#include "bstr.h"
+#include "last_error_result.h"
 #include "playback_state.h"
-
-namespace {
-
-struct BstrFreer {
-    void operator()(OLECHAR* text) const { SysFreeString(text); }
-};
-using BstrHandle = std::unique_ptr<std::remove_pointer_t<BSTR>, BstrFreer>;
-
-HRESULT LastConversionError()
-{
-    const DWORD error = GetLastError();
-    return error != ERROR_SUCCESS ? HRESULT_FROM_WIN32(error) : E_FAIL;
-}
-
-} // namespace
 
 HRESULT AnsiTextToBstr(const char* text, BSTR* converted)
 {
@@ -31,18 +15,18 @@ HRESULT AnsiTextToBstr(const char* text, BSTR* converted)
     // UTF-16 length with the terminating null.
     const int lengthWithNull = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
     if (lengthWithNull <= 0) {
-        return LastConversionError();
+        return LastErrorResult();
     }
-    BstrHandle result(SysAllocStringLen(nullptr, static_cast<UINT>(lengthWithNull - 1)));
-    if (!result) {
+    Bstr result(SysAllocStringLen(nullptr, static_cast<UINT>(lengthWithNull - 1)));
+    if (result.Get() == nullptr) {
         return E_OUTOFMEMORY;
     }
     // A string left unwritten must not be handed out as text, so any 0 here
     // is a failure.
-    if (MultiByteToWideChar(CP_ACP, 0, text, -1, result.get(), lengthWithNull) <= 0) {
-        return LastConversionError();
+    if (MultiByteToWideChar(CP_ACP, 0, text, -1, result.Get(), lengthWithNull) <= 0) {
+        return LastErrorResult();
     }
-    *converted = result.release();
+    *converted = result.Detach();
     return S_OK;
 }
 

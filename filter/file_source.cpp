@@ -3,6 +3,7 @@
 #include "module_source_filter.h"
 
 #include "ansi_path.h"
+#include "task_memory.h"
 
 #include <uuids.h>
 
@@ -55,12 +56,14 @@ HRESULT STDMETHODCALLTYPE ModuleSourceFilter::GetCurFile(LPOLESTR* ppszFileName,
         return E_FAIL;
     }
     const size_t lengthChars = std::wcslen(m_fileName.get());
-    *ppszFileName = static_cast<LPOLESTR>(CoTaskMemAlloc((lengthChars + 1) * sizeof(WCHAR)));
-    if (*ppszFileName == nullptr) {
+    TaskMemory<WCHAR> fileName(lengthChars + 1);
+    *ppszFileName = nullptr;
+    if (fileName.Get() == nullptr) {
         return E_OUTOFMEMORY;
     }
-    std::wmemcpy(*ppszFileName, m_fileName.get(), lengthChars + 1);
+    std::wmemcpy(fileName.Get(), m_fileName.get(), lengthChars + 1);
     if (pmt == nullptr) {
+        *ppszFileName = fileName.Detach();
         return S_OK;
     }
     // Copied aside first: a copy without its format block is not the type
@@ -69,10 +72,9 @@ HRESULT STDMETHODCALLTYPE ModuleSourceFilter::GetCurFile(LPOLESTR* ppszFileName,
     AM_MEDIA_TYPE copy;
     if (FAILED(CopyMediaType(&copy, &m_mediaType))) {
         FreeMediaType(copy);
-        CoTaskMemFree(*ppszFileName);
-        *ppszFileName = nullptr;
         return E_OUTOFMEMORY;
     }
+    *ppszFileName = fileName.Detach();
     *pmt = copy;
     return S_OK;
 }

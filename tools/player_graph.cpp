@@ -1,8 +1,10 @@
 #include "player_graph.h"
 
+#include "bstr.h"
+#include "media_type.h"
+#include "module_extensions.h"
 #include "player_text.h"
 #include "qedit_classes.h"
-#include "module_extensions.h"
 #include "registered_source.h"
 
 #include <qnetwork.h>
@@ -14,45 +16,10 @@
 
 namespace {
 
-// An AM_MEDIA_TYPE filled in by a callee: its format block and its IUnknown
-// are released with it.
-class ReceivedMediaType {
-public:
-    ReceivedMediaType() { std::memset(&type_, 0, sizeof(type_)); }
-    ~ReceivedMediaType()
-    {
-        CoTaskMemFree(type_.pbFormat);
-        if (type_.pUnk != nullptr) {
-            type_.pUnk->Release();
-        }
-    }
-    ReceivedMediaType(const ReceivedMediaType&) = delete;
-    ReceivedMediaType& operator=(const ReceivedMediaType&) = delete;
-
-    AM_MEDIA_TYPE* Receive() { return &type_; }
-    const AM_MEDIA_TYPE& Get() const { return type_; }
-
-private:
-    AM_MEDIA_TYPE type_;
-};
-
-// A BSTR handed out by a callee, freed with its owner.
-class ReceivedString {
-public:
-    ReceivedString() = default;
-    ~ReceivedString() { SysFreeString(text_); }
-    ReceivedString(const ReceivedString&) = delete;
-    ReceivedString& operator=(const ReceivedString&) = delete;
-
-    BSTR* Receive() { return &text_; }
-    std::wstring Text() const
-    {
-        return text_ == nullptr ? std::wstring() : std::wstring(text_, SysStringLen(text_));
-    }
-
-private:
-    BSTR text_ = nullptr;
-};
+std::wstring TextOf(const Bstr& text)
+{
+    return text.Get() == nullptr ? std::wstring() : std::wstring(text.Get(), text.Length());
+}
 
 bool IsModuleExtension(const std::wstring& extension)
 {
@@ -283,9 +250,9 @@ std::wstring PlayerGraph::Title() const
 {
     ComPtr<IAMMediaContent> content;
     if (source_ && SUCCEEDED(source_.As(&content))) {
-        ReceivedString title;
-        if (content->get_Title(title.Receive()) == S_OK && !title.Text().empty()) {
-            return title.Text();
+        Bstr title;
+        if (content->get_Title(title.Receive()) == S_OK && title.Length() != 0) {
+            return TextOf(title);
         }
     }
     return FileNameOf(path_);
@@ -297,11 +264,11 @@ std::wstring PlayerGraph::SongMessage() const
     if (!source_ || FAILED(source_.As(&content))) {
         return std::wstring();
     }
-    ReceivedString message;
+    Bstr message;
     if (content->get_Description(message.Receive()) != S_OK) {
         return std::wstring();
     }
-    return message.Text();
+    return TextOf(message);
 }
 
 REFERENCE_TIME PlayerGraph::DurationReference() const
@@ -324,21 +291,21 @@ REFERENCE_TIME PlayerGraph::PositionReference() const
 
 bool PlayerGraph::PcmFormat(WAVEFORMATEX* format) const
 {
-    ReceivedMediaType type;
+    // Filled in by the callee; its format block and pUnk go with it.
+    CMediaType connected;
     HRESULT hr = E_FAIL;
     if (grabber_) {
-        hr = grabber_->GetConnectedMediaType(type.Receive());
+        hr = grabber_->GetConnectedMediaType(&connected);
     } else if (source_) {
         ComPtr<IPin> output;
         hr = FindPin(source_.Get(), PINDIR_OUTPUT, output.Receive());
         if (SUCCEEDED(hr)) {
-            hr = output->ConnectionMediaType(type.Receive());
+            hr = output->ConnectionMediaType(&connected);
         }
     }
     if (FAILED(hr)) {
         return false;
     }
-    const AM_MEDIA_TYPE& connected = type.Get();
     // A PCMWAVEFORMAT (no cbSize) is as good as a WAVEFORMATEX here.
     if (!IsEqualGUID(connected.formattype, FORMAT_WaveFormatEx) || connected.pbFormat == nullptr ||
         connected.cbFormat < sizeof(PCMWAVEFORMAT)) {

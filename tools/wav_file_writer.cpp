@@ -49,22 +49,14 @@ HRESULT WriteUint32At(HANDLE file, std::uint32_t offset, std::uint32_t value)
 
 } // namespace
 
-WavFileWriter::~WavFileWriter()
-{
-    if (file_ != INVALID_HANDLE_VALUE) {
-        // Unfinished: the file keeps its placeholder sizes, which readers take as "unknown".
-        CloseHandle(file_);
-    }
-}
-
 HRESULT WavFileWriter::Create(const std::wstring& path, const WAVEFORMATEX& format)
 {
-    if (file_ != INVALID_HANDLE_VALUE || format.wFormatTag != WAVE_FORMAT_PCM) {
+    if (file_.IsValid() || format.wFormatTag != WAVE_FORMAT_PCM) {
         return E_UNEXPECTED;
     }
-    file_ =
-        CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file_ == INVALID_HANDLE_VALUE) {
+    file_.Reset(
+        CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file_.IsValid()) {
         return LastErrorResult();
     }
     dataBytes_ = 0;
@@ -82,18 +74,18 @@ HRESULT WavFileWriter::Create(const std::wstring& path, const WAVEFORMATEX& form
     PutUint16(header + 34, format.wBitsPerSample);
     std::memcpy(header + 36, "data", 4);
     PutUint32(header + kDataSizeOffset, 0);
-    return WriteAll(file_, header, sizeof(header));
+    return WriteAll(file_.Get(), header, sizeof(header));
 }
 
 HRESULT WavFileWriter::Append(const void* data, std::uint32_t dataBytes)
 {
-    if (file_ == INVALID_HANDLE_VALUE) {
+    if (!file_.IsValid()) {
         return E_UNEXPECTED;
     }
     if (dataBytes_ + dataBytes > kLargestDataBytes) {
         return HRESULT_FROM_WIN32(ERROR_FILE_TOO_LARGE);
     }
-    const HRESULT hr = WriteAll(file_, data, dataBytes);
+    const HRESULT hr = WriteAll(file_.Get(), data, dataBytes);
     if (SUCCEEDED(hr)) {
         dataBytes_ += dataBytes;
     }
@@ -102,7 +94,7 @@ HRESULT WavFileWriter::Append(const void* data, std::uint32_t dataBytes)
 
 HRESULT WavFileWriter::Finish()
 {
-    if (file_ == INVALID_HANDLE_VALUE) {
+    if (!file_.IsValid()) {
         return E_UNEXPECTED;
     }
     const auto data32 = static_cast<std::uint32_t>(dataBytes_);
@@ -112,17 +104,15 @@ HRESULT WavFileWriter::Finish()
     HRESULT hr = S_OK;
     if (padBytes != 0) {
         const unsigned char pad = 0;
-        hr = WriteAll(file_, &pad, 1);
+        hr = WriteAll(file_.Get(), &pad, 1);
     }
     if (SUCCEEDED(hr)) {
-        hr = WriteUint32At(file_, kDataSizeOffset, data32);
+        hr = WriteUint32At(file_.Get(), kDataSizeOffset, data32);
     }
     if (SUCCEEDED(hr)) {
-        hr = WriteUint32At(file_, kRiffSizeOffset, data32 + padBytes + (kHeaderBytes - 8));
+        hr = WriteUint32At(file_.Get(), kRiffSizeOffset, data32 + padBytes + (kHeaderBytes - 8));
     }
-    const HANDLE file = file_;
-    file_ = INVALID_HANDLE_VALUE;
-    if (!CloseHandle(file) && SUCCEEDED(hr)) {
+    if (!file_.Close() && SUCCEEDED(hr)) {
         hr = LastErrorResult();
     }
     return hr;

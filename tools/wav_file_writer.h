@@ -1,5 +1,7 @@
 // Writes PCM to a RIFF WAVE file: the header first with placeholder sizes,
-// the data as it arrives, and the real sizes when the file is finished.
+// the data as it arrives, and the real sizes when the file is finished. A file
+// left unfinished keeps its placeholder sizes, which readers take as
+// "unknown".
 #pragma once
 
 #include <windows.h>
@@ -8,10 +10,11 @@
 #include <cstdint>
 #include <string>
 
+#include "kernel_handle.h"
+
 class WavFileWriter {
 public:
     WavFileWriter() = default;
-    ~WavFileWriter();
     WavFileWriter(const WavFileWriter&) = delete;
     WavFileWriter& operator=(const WavFileWriter&) = delete;
 
@@ -29,6 +32,6 @@ public:
     std::uint64_t DataBytes() const { return dataBytes_; }
 
 private:
-    HANDLE file_ = INVALID_HANDLE_VALUE;
+    KernelHandle file_;
     std::uint64_t dataBytes_ = 0;
 };

@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include "kernel_handle.h"
+
 class Event {
 public:
     enum class Reset { Manual, Automatic };
@@ -10,27 +12,21 @@ public:
     // IsValid() is false when the event could not be created; GetLastError
     // then tells why.
     explicit Event(Reset reset) : handle_(CreateEvent(nullptr, reset == Reset::Manual, FALSE, nullptr)) {}
-    ~Event()
-    {
-        if (handle_ != nullptr) {
-            CloseHandle(handle_);
-        }
-    }
     Event(const Event&) = delete;
     Event& operator=(const Event&) = delete;
 
-    bool IsValid() const { return handle_ != nullptr; }
-    HANDLE Handle() const { return handle_; }
+    bool IsValid() const { return handle_.IsValid(); }
+    HANDLE Handle() const { return handle_.Get(); }
 
-    void Set() { SetEvent(handle_); }
-    void Clear() { ResetEvent(handle_); }
+    void Set() { SetEvent(handle_.Get()); }
+    void Clear() { ResetEvent(handle_.Get()); }
     // True when the event was signalled within `timeoutMilliseconds`.
     bool Wait(DWORD timeoutMilliseconds = INFINITE)
     {
-        return WaitForSingleObject(handle_, timeoutMilliseconds) == WAIT_OBJECT_0;
+        return WaitForSingleObject(handle_.Get(), timeoutMilliseconds) == WAIT_OBJECT_0;
     }
     bool IsSet() { return Wait(0); }
 
 private:
-    HANDLE handle_;
+    KernelHandle handle_;
 };

@@ -1,5 +1,6 @@
 // A block from COM's task allocator (CoTaskMemAlloc), freed when its owner
-// goes away unless it was handed to a caller with Detach().
+// goes away unless it was handed to a caller with Detach(); or one a callee
+// handed out, taken over with Receive().
 #pragma once
 
 #include <windows.h>
@@ -15,6 +16,14 @@ public:
     TaskMemory& operator=(const TaskMemory&) = delete;
 
     T* Get() const { return pointer_; }
+    // For functions that return a new block through a T**: the current block
+    // is freed first.
+    T** Receive()
+    {
+        CoTaskMemFree(pointer_);
+        pointer_ = nullptr;
+        return &pointer_;
+    }
     T* Detach()
     {
         T* pointer = pointer_;

@@ -1,35 +1,12 @@
 #include "program_run.h"
 
+#include "kernel_handle.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
 namespace {
-
-class OwnedHandle {
-public:
-    OwnedHandle() = default;
-    ~OwnedHandle() { Close(); }
-    OwnedHandle(const OwnedHandle&) = delete;
-    OwnedHandle& operator=(const OwnedHandle&) = delete;
-
-    HANDLE Get() const { return handle_; }
-    HANDLE* Receive()
-    {
-        Close();
-        return &handle_;
-    }
-    void Close()
-    {
-        if (handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE) {
-            CloseHandle(handle_);
-        }
-        handle_ = nullptr;
-    }
-
-private:
-    HANDLE handle_ = nullptr;
-};
 
 // Takes whatever the pipe holds now, without waiting for more.
 void ReadAvailable(HANDLE pipe, std::string* text)
@@ -71,7 +48,7 @@ ProgramResult RunProgram(const std::wstring& commandLine, DWORD timeoutMilliseco
     ProgramResult result;
     KeepOwnStandardHandlesFromChildren();
     SECURITY_ATTRIBUTES inheritable = {sizeof(inheritable), nullptr, TRUE};
-    OwnedHandle outputRead, outputWrite, errorRead, errorWrite, input;
+    KernelHandle outputRead, outputWrite, errorRead, errorWrite, input;
     if (!CreatePipe(outputRead.Receive(), outputWrite.Receive(), &inheritable, 0) ||
         !CreatePipe(errorRead.Receive(), errorWrite.Receive(), &inheritable, 0)) {
         ADD_FAILURE() << "cannot create pipes, error " << GetLastError();
@@ -96,7 +73,7 @@ ProgramResult RunProgram(const std::wstring& commandLine, DWORD timeoutMilliseco
         ADD_FAILURE() << "cannot start the program, error " << GetLastError();
         return result;
     }
-    OwnedHandle processHandle, threadHandle;
+    KernelHandle processHandle, threadHandle;
     *processHandle.Receive() = process.hProcess;
     *threadHandle.Receive() = process.hThread;
     outputWrite.Close();
