@@ -1,10 +1,14 @@
 #include "playback_state.h"
 
 #include <dumb.h>
+#include <vfwmsgs.h>
 
+#include <algorithm>
 #include <cassert>
 #include <cstdint>
 #include <limits>
+
+#include "ansi_text.h"
 
 namespace {
 
@@ -88,6 +92,42 @@ BOOL PlaybackState::LoadModule(const char* path)
     return TRUE;
 }
 
+HRESULT PlaybackState::GetTagText(const char* key, BSTR* text)
+{
+    if (text == nullptr || key == nullptr) {
+        return E_POINTER;
+    }
+    ScopedLock lock(Lock);
+    if (Loaded == 0) {
+        return VFW_E_NOT_FOUND;
+    }
+    const char* tag = duh_get_tag(Duh.get(), key);
+    if (tag == nullptr) {
+        return VFW_E_NOT_FOUND;
+    }
+    return AnsiTextToBstr(tag, text);
+}
+
+HRESULT PlaybackState::GetSongMessage(BSTR* text)
+{
+    if (text == nullptr) {
+        return E_POINTER;
+    }
+    ScopedLock lock(Lock);
+    if (Loaded == 0) {
+        return VFW_E_NOT_FOUND;
+    }
+    DUMB_IT_SIGDATA* itData = duh_get_it_sigdata(Duh.get());
+    if (itData == nullptr) {
+        return VFW_E_NOT_FOUND;
+    }
+    const unsigned char* message = dumb_it_sd_get_song_message(itData);
+    if (message == nullptr) {
+        return VFW_E_NOT_FOUND;
+    }
+    return AnsiTextToBstr(reinterpret_cast<const char*>(message), text);
+}
+
 void PlaybackState::RestartAt(REFERENCE_TIME position)
 {
     assert(Lock.IsHeldByCurrentThread());
@@ -110,6 +150,33 @@ std::int32_t PlaybackState::ModulePosition() const
 {
     assert(Lock.IsHeldByCurrentThread());
     return duh_sigrenderer_get_position(Renderer.get());
+}
+
+std::int32_t PlaybackState::RenderBlock(void* buffer, std::int32_t capacityBytes, RenderedBlock& block)
+{
+    assert(Lock.IsHeldByCurrentThread());
+    const std::int32_t framesAsked = std::min(capacityBytes / BlockAlign(), kMostFramesPerBlock);
+    // Nothing to render into: DUMB would be asked for no frames, or for a
+    // negative count it would try to allocate.
+    if (buffer == nullptr || framesAsked <= 0) {
+        return 0;
+    }
+    const REFERENCE_TIME mediaStart = ModuleToReference(ModulePosition());
+    const int unsignedOutput = Bits == 8 ? 1 : 0;
+    const std::int32_t framesRendered =
+        duh_render(Renderer.get(), Bits, unsignedOutput, VolumeFactor, Delta, framesAsked, buffer);
+    if (framesRendered <= 0) {
+        return 0;
+    }
+    block.MediaStart = mediaStart;
+    block.MediaStop = ModuleToReference(ModulePosition());
+    block.Bytes = framesRendered * BlockAlign();
+    block.SampleStart = SamplesToReference(SamplesDelivered);
+    SamplesDelivered += framesRendered;
+    block.SampleStop = SamplesToReference(SamplesDelivered);
+    block.Discontinuity = Discontinuity != 0;
+    Discontinuity = 0;
+    return framesRendered;
 }
 
 void PlaybackState::ArmEndOfModule(DUH_SIGRENDERER* renderer) const

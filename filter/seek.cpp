@@ -1,6 +1,6 @@
-// How the worker's stream survives a seek. A seek (on another thread) counts
-// itself, flushes downstream and restarts the renderer, all under the
-// playback lock; it never commands the worker. The worker compares the count
+// The pin's seek, SeekTo, and how the worker's stream survives it. A seek (on
+// another thread) counts itself, flushes downstream and restarts the renderer,
+// all under the playback lock; it never commands the worker. The worker compares the count
 // with the one its last FillBuffer noted:
 // - a sample filled before the seek is dropped instead of delivered after
 //   the flush, and a delivery the flush refused does not end the stream;
