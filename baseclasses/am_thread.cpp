@@ -5,7 +5,7 @@
 
 CAMThread::CAMThread(HRESULT* result)
 {
-    if (result != nullptr && (!m_requestSent.IsValid() || !m_replyReady.IsValid())) {
+    if (result != nullptr && (!requestSent_.IsValid() || !replyReady_.IsValid())) {
         // The second event's creation may have cleared the first one's error.
         *result = LastErrorResult();
     }
@@ -19,12 +19,12 @@ CAMThread::~CAMThread()
 BOOL CAMThread::Create()
 {
     ScopedLock lock(m_AccessLock);
-    if (ThreadExists() || !m_requestSent.IsValid() || !m_replyReady.IsValid()) {
+    if (ThreadExists() || !requestSent_.IsValid() || !replyReady_.IsValid()) {
         return FALSE;
     }
     DWORD threadId = 0;
-    m_thread.Reset(CreateThread(nullptr, 0, InitialThreadProc, this, 0, &threadId));
-    return m_thread.IsValid();
+    thread_.Reset(CreateThread(nullptr, 0, InitialThreadProc, this, 0, &threadId));
+    return thread_.IsValid();
 }
 
 DWORD WINAPI CAMThread::InitialThreadProc(LPVOID parameter)
@@ -42,51 +42,51 @@ DWORD CAMThread::CallWorker(DWORD request)
     if (!ThreadExists()) {
         return static_cast<DWORD>(E_FAIL);
     }
-    m_request = request;
-    m_requestSent.Set();
+    request_ = request;
+    requestSent_.Set();
     // The worker may end without replying (a ThreadProc that returns): then
     // the thread's end releases the caller.
-    const HANDLE waits[] = {m_replyReady.Handle(), m_thread.Get()};
+    const HANDLE waits[] = {replyReady_.Handle(), thread_.Get()};
     const DWORD woken = WaitForMultipleObjects(2, waits, FALSE, INFINITE);
     if (woken != WAIT_OBJECT_0) {
-        m_requestSent.Clear();
+        requestSent_.Clear();
         return static_cast<DWORD>(E_FAIL);
     }
-    return m_reply;
+    return reply_;
 }
 
 void CAMThread::Close()
 {
     ScopedLock lock(m_AccessLock);
-    if (!m_thread.IsValid()) {
+    if (!thread_.IsValid()) {
         return;
     }
-    WaitForSingleObject(m_thread.Get(), INFINITE);
-    m_thread.Close();
+    WaitForSingleObject(thread_.Get(), INFINITE);
+    thread_.Close();
 }
 
 DWORD CAMThread::GetRequest()
 {
-    m_requestSent.Wait();
-    return m_request;
+    requestSent_.Wait();
+    return request_;
 }
 
 BOOL CAMThread::CheckRequest(DWORD* request)
 {
-    if (!m_requestSent.IsSet()) {
+    if (!requestSent_.IsSet()) {
         return FALSE;
     }
     if (request != nullptr) {
-        *request = m_request;
+        *request = request_;
     }
     return TRUE;
 }
 
 void CAMThread::Reply(DWORD result)
 {
-    m_reply = result;
+    reply_ = result;
     // Cleared before the caller is released, or the caller's next command
     // could be set and then lost to this reset.
-    m_requestSent.Clear();
-    m_replyReady.Set();
+    requestSent_.Clear();
+    replyReady_.Set();
 }

@@ -29,7 +29,7 @@ public:
     DWORD CallWorker(DWORD request);
     // Waits for the thread to end and forgets it.
     void Close();
-    BOOL ThreadExists() const { return m_thread.IsValid(); }
+    BOOL ThreadExists() const { return thread_.IsValid(); }
 
     // For the worker. GetRequest waits for the next command; CheckRequest
     // tells whether one is waiting (and which) without taking it; Reply
@@ -38,7 +38,7 @@ public:
     BOOL CheckRequest(DWORD* request);
     void Reply(DWORD result);
     // Signalled while a command waits for its reply.
-    HANDLE GetRequestHandle() const { return m_requestSent.Handle(); }
+    HANDLE GetRequestHandle() const { return requestSent_.Handle(); }
 
     CriticalSection m_AccessLock;
 
@@ -49,9 +49,9 @@ protected:
 private:
     static DWORD WINAPI InitialThreadProc(LPVOID parameter);
 
-    Event m_requestSent{Event::Reset::Manual}; // set by callers, cleared by Reply
-    Event m_replyReady{Event::Reset::Automatic};
-    volatile DWORD m_request = 0;
-    volatile DWORD m_reply = 0;
-    KernelHandle m_thread;
+    Event requestSent_{Event::Reset::Manual}; // set by callers, cleared by Reply
+    Event replyReady_{Event::Reset::Automatic};
+    volatile DWORD request_ = 0;
+    volatile DWORD reply_ = 0;
+    KernelHandle thread_;
 };

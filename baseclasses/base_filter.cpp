@@ -13,16 +13,16 @@
 namespace {
 
 // Copies `source` into a fixed-size name field, cutting it to fit.
-void CopyName(WCHAR* target, size_t capacity, LPCWSTR source)
+void CopyName(WCHAR* target, size_t capacityCharacters, LPCWSTR source)
 {
-    size_t length = 0;
+    size_t lengthCharacters = 0;
     if (source != nullptr) {
-        while (length + 1 < capacity && source[length] != L'\0') {
-            target[length] = source[length];
-            ++length;
+        while (lengthCharacters + 1 < capacityCharacters && source[lengthCharacters] != L'\0') {
+            target[lengthCharacters] = source[lengthCharacters];
+            ++lengthCharacters;
         }
     }
-    target[length] = L'\0';
+    target[lengthCharacters] = L'\0';
 }
 
 } // namespace
@@ -245,7 +245,7 @@ HRESULT STDMETHODCALLTYPE CBaseFilter::QueryFilterInfo(FILTER_INFO* pInfo)
         return E_POINTER;
     }
     ScopedLock lock(*m_pLock);
-    CopyName(pInfo->achName, MAX_FILTER_NAME, m_name);
+    CopyName(pInfo->achName, MAX_FILTER_NAME, name_);
     // The caller gets a reference of its own to the graph.
     pInfo->pGraph = m_pGraph;
     if (m_pGraph != nullptr) {
@@ -267,7 +267,7 @@ HRESULT STDMETHODCALLTYPE CBaseFilter::JoinFilterGraph(IFilterGraph* pGraph, LPC
             sink->Release();
         }
     }
-    CopyName(m_name, MAX_FILTER_NAME, pName);
+    CopyName(name_, MAX_FILTER_NAME, pName);
     return S_OK;
 }
 

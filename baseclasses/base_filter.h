@@ -98,7 +98,7 @@ protected:
     // reference the graph.
     IFilterGraph* m_pGraph = nullptr;
     IMediaEventSink* m_pSink = nullptr;
-    WCHAR m_name[MAX_FILTER_NAME] = {};
+    WCHAR name_[MAX_FILTER_NAME] = {};
 
 private:
     volatile LONG m_PinVersion = 1;

@@ -26,7 +26,7 @@ CBasePin::CBasePin(LPCTSTR objectName, CBaseFilter* filter, CriticalSection* loc
     : CUnknown(objectName, nullptr), m_pFilter(filter), m_pLock(lock), m_dir(direction)
 {
     if (pinName != nullptr) {
-        std::wcsncpy(m_name, pinName, MAX_PIN_NAME - 1);
+        std::wcsncpy(name_, pinName, MAX_PIN_NAME - 1);
     }
 }
 
@@ -307,7 +307,7 @@ HRESULT STDMETHODCALLTYPE CBasePin::QueryPinInfo(PIN_INFO* pInfo)
     if (m_pFilter != nullptr) {
         m_pFilter->AddRef();
     }
-    std::wcscpy(pInfo->achName, m_name);
+    std::wcscpy(pInfo->achName, name_);
     pInfo->dir = m_dir;
     return S_OK;
 }
@@ -326,13 +326,13 @@ HRESULT STDMETHODCALLTYPE CBasePin::QueryId(LPWSTR* Id)
     if (Id == nullptr) {
         return E_POINTER;
     }
-    const size_t lengthWithNull = std::wcslen(m_name) + 1;
+    const size_t lengthWithNull = std::wcslen(name_) + 1;
     TaskMemory<WCHAR> id(lengthWithNull);
     if (id.Get() == nullptr) {
         *Id = nullptr;
         return E_OUTOFMEMORY;
     }
-    std::wmemcpy(id.Get(), m_name, lengthWithNull);
+    std::wmemcpy(id.Get(), name_, lengthWithNull);
     *Id = id.Detach();
     return S_OK;
 }

@@ -57,7 +57,7 @@ public:
     // The connected pin, not add-ref'd; null when unconnected.
     IPin* GetConnected() const { return m_Connected.Get(); }
     bool IsStopped() const;
-    LPCWSTR Name() const { return m_name; }
+    LPCWSTR Name() const { return name_; }
     const CMediaType& CurrentMediaType() const { return m_mt; }
     // Changes whenever the types the pin offers change, so enumerators can tell.
     virtual LONG GetMediaTypeVersion() { return m_TypeVersion; }
@@ -118,6 +118,6 @@ private:
     HRESULT AttemptConnection(IPin* receivePin, const CMediaType* type);
     HRESULT DisconnectLocked();
 
-    WCHAR m_name[MAX_PIN_NAME] = {};
+    WCHAR name_[MAX_PIN_NAME] = {};
     volatile LONG m_TypeVersion = 1;
 };

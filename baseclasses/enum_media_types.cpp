@@ -21,8 +21,8 @@ HRESULT CEnumMediaTypes::Create(CBasePin* pin, IEnumMediaTypes** enumerator)
 }
 
 CEnumMediaTypes::CEnumMediaTypes(CBasePin* pin, ULONG position, LONG version)
-    : CUnknown(nullptr, nullptr), m_pin(pin), m_pinReference(static_cast<IPin*>(pin)), m_position(position),
-      m_version(version)
+    : CUnknown(nullptr, nullptr), pin_(pin), pinReference_(static_cast<IPin*>(pin)), position_(position),
+      version_(version)
 {
 }
 
@@ -54,7 +54,7 @@ HRESULT STDMETHODCALLTYPE CEnumMediaTypes::NonDelegatingQueryInterface(REFIID ri
 
 bool CEnumMediaTypes::IsOutOfSync() const
 {
-    return m_version != m_pin->GetMediaTypeVersion();
+    return version_ != pin_->GetMediaTypeVersion();
 }
 
 bool CEnumMediaTypes::HasTypeAt(ULONG position) const
@@ -63,7 +63,7 @@ bool CEnumMediaTypes::HasTypeAt(ULONG position) const
         return false;
     }
     CMediaType type;
-    return m_pin->GetMediaType(static_cast<int>(position), &type) == S_OK;
+    return pin_->GetMediaType(static_cast<int>(position), &type) == S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE CEnumMediaTypes::Next(ULONG cMediaTypes, AM_MEDIA_TYPE** ppMediaTypes,
@@ -82,9 +82,9 @@ HRESULT STDMETHODCALLTYPE CEnumMediaTypes::Next(ULONG cMediaTypes, AM_MEDIA_TYPE
         return VFW_E_ENUM_OUT_OF_SYNC;
     }
     ULONG fetched = 0;
-    while (fetched < cMediaTypes && m_position <= static_cast<ULONG>(INT_MAX)) {
+    while (fetched < cMediaTypes && position_ <= static_cast<ULONG>(INT_MAX)) {
         CMediaType type;
-        if (m_pin->GetMediaType(static_cast<int>(m_position), &type) != S_OK) {
+        if (pin_->GetMediaType(static_cast<int>(position_), &type) != S_OK) {
             break;
         }
         AM_MEDIA_TYPE* copy = CreateMediaType(&type);
@@ -94,12 +94,12 @@ HRESULT STDMETHODCALLTYPE CEnumMediaTypes::Next(ULONG cMediaTypes, AM_MEDIA_TYPE
                 DeleteMediaType(ppMediaTypes[n]);
                 ppMediaTypes[n] = nullptr;
             }
-            m_position -= fetched;
+            position_ -= fetched;
             return E_OUTOFMEMORY;
         }
         ppMediaTypes[fetched] = copy;
         ++fetched;
-        ++m_position;
+        ++position_;
     }
     if (pcFetched != nullptr) {
         *pcFetched = fetched;
@@ -114,18 +114,18 @@ HRESULT STDMETHODCALLTYPE CEnumMediaTypes::Skip(ULONG cMediaTypes)
     }
     // One type at a time, so that skipping far past the end stops at it.
     for (ULONG skipped = 0; skipped < cMediaTypes; ++skipped) {
-        if (!HasTypeAt(m_position)) {
+        if (!HasTypeAt(position_)) {
             return S_FALSE;
         }
-        ++m_position;
+        ++position_;
     }
     return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE CEnumMediaTypes::Reset()
 {
-    m_position = 0;
-    m_version = m_pin->GetMediaTypeVersion();
+    position_ = 0;
+    version_ = pin_->GetMediaTypeVersion();
     return S_OK;
 }
 
@@ -138,7 +138,7 @@ HRESULT STDMETHODCALLTYPE CEnumMediaTypes::Clone(IEnumMediaTypes** ppEnum)
     if (IsOutOfSync()) {
         return VFW_E_ENUM_OUT_OF_SYNC;
     }
-    auto* clone = new (std::nothrow) CEnumMediaTypes(m_pin, m_position, m_version);
+    auto* clone = new (std::nothrow) CEnumMediaTypes(pin_, position_, version_);
     if (clone == nullptr) {
         return E_OUTOFMEMORY;
     }

@@ -36,8 +36,8 @@ private:
     // True when the pin offers a type at `position`.
     bool HasTypeAt(ULONG position) const;
 
-    CBasePin* m_pin;
-    ComPtr<IPin> m_pinReference;
-    ULONG m_position;
-    LONG m_version;
+    CBasePin* pin_;
+    ComPtr<IPin> pinReference_;
+    ULONG position_;
+    LONG version_;
 };

@@ -20,8 +20,8 @@ HRESULT CEnumPins::Create(CBaseFilter* filter, IEnumPins** enumerator)
 }
 
 CEnumPins::CEnumPins(CBaseFilter* filter, ULONG position, LONG version)
-    : CUnknown(nullptr, nullptr), m_filter(filter), m_filterReference(filter), m_position(position),
-      m_version(version)
+    : CUnknown(nullptr, nullptr), filter_(filter), filterReference_(filter), position_(position),
+      version_(version)
 {
 }
 
@@ -53,7 +53,7 @@ HRESULT STDMETHODCALLTYPE CEnumPins::NonDelegatingQueryInterface(REFIID riid, vo
 
 bool CEnumPins::IsOutOfSync() const
 {
-    return m_version != m_filter->GetPinVersion();
+    return version_ != filter_->GetPinVersion();
 }
 
 HRESULT STDMETHODCALLTYPE CEnumPins::Next(ULONG cPins, IPin** ppPins, ULONG* pcFetched)
@@ -72,14 +72,14 @@ HRESULT STDMETHODCALLTYPE CEnumPins::Next(ULONG cPins, IPin** ppPins, ULONG* pcF
     }
     ULONG fetched = 0;
     while (fetched < cPins) {
-        CBasePin* pin = m_filter->GetPin(static_cast<int>(m_position));
+        CBasePin* pin = filter_->GetPin(static_cast<int>(position_));
         if (pin == nullptr) {
             break;
         }
         ppPins[fetched] = pin;
         pin->AddRef();
         ++fetched;
-        ++m_position;
+        ++position_;
     }
     if (pcFetched != nullptr) {
         *pcFetched = fetched;
@@ -92,21 +92,21 @@ HRESULT STDMETHODCALLTYPE CEnumPins::Skip(ULONG cPins)
     if (IsOutOfSync()) {
         return VFW_E_ENUM_OUT_OF_SYNC;
     }
-    const ULONG count = static_cast<ULONG>(m_filter->GetPinCount());
-    const ULONG left = m_position < count ? count - m_position : 0;
+    const ULONG count = static_cast<ULONG>(filter_->GetPinCount());
+    const ULONG left = position_ < count ? count - position_ : 0;
     if (cPins > left) {
         // Past the end: the enumerator stays at the end.
-        m_position = count;
+        position_ = count;
         return S_FALSE;
     }
-    m_position += cPins;
+    position_ += cPins;
     return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE CEnumPins::Reset()
 {
-    m_position = 0;
-    m_version = m_filter->GetPinVersion();
+    position_ = 0;
+    version_ = filter_->GetPinVersion();
     return S_OK;
 }
 
@@ -119,7 +119,7 @@ HRESULT STDMETHODCALLTYPE CEnumPins::Clone(IEnumPins** ppEnum)
     if (IsOutOfSync()) {
         return VFW_E_ENUM_OUT_OF_SYNC;
     }
-    auto* clone = new (std::nothrow) CEnumPins(m_filter, m_position, m_version);
+    auto* clone = new (std::nothrow) CEnumPins(filter_, position_, version_);
     if (clone == nullptr) {
         return E_OUTOFMEMORY;
     }

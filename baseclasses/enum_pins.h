@@ -33,8 +33,8 @@ private:
     CEnumPins(CBaseFilter* filter, ULONG position, LONG version);
     bool IsOutOfSync() const;
 
-    CBaseFilter* m_filter;
-    ComPtr<IBaseFilter> m_filterReference;
-    ULONG m_position;
-    LONG m_version;
+    CBaseFilter* filter_;
+    ComPtr<IBaseFilter> filterReference_;
+    ULONG position_;
+    LONG version_;
 };

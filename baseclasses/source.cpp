@@ -12,31 +12,31 @@ CSource::CSource(LPCTSTR name, LPUNKNOWN outer, CLSID clsid) : CBaseFilter(name,
 CSource::~CSource()
 {
     // Each pin takes itself out of the list as it is deleted.
-    while (!m_streams.empty()) {
-        delete m_streams.back();
+    while (!streams_.empty()) {
+        delete streams_.back();
     }
 }
 
 int CSource::GetPinCount()
 {
     ScopedLock lock(m_cStateLock);
-    return static_cast<int>(m_streams.size());
+    return static_cast<int>(streams_.size());
 }
 
 CBasePin* CSource::GetPin(int n)
 {
     ScopedLock lock(m_cStateLock);
-    if (n < 0 || n >= static_cast<int>(m_streams.size())) {
+    if (n < 0 || n >= static_cast<int>(streams_.size())) {
         return nullptr;
     }
-    return m_streams[static_cast<size_t>(n)];
+    return streams_[static_cast<size_t>(n)];
 }
 
 HRESULT CSource::AddPin(CSourceStream* pin)
 {
     ScopedLock lock(m_cStateLock);
     try {
-        m_streams.push_back(pin);
+        streams_.push_back(pin);
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }
@@ -47,11 +47,11 @@ HRESULT CSource::AddPin(CSourceStream* pin)
 HRESULT CSource::RemovePin(CSourceStream* pin)
 {
     ScopedLock lock(m_cStateLock);
-    const auto found = std::find(m_streams.begin(), m_streams.end(), pin);
-    if (found == m_streams.end()) {
+    const auto found = std::find(streams_.begin(), streams_.end(), pin);
+    if (found == streams_.end()) {
         return S_FALSE;
     }
-    m_streams.erase(found);
+    streams_.erase(found);
     IncrementPinVersion();
     return S_OK;
 }
@@ -59,8 +59,8 @@ HRESULT CSource::RemovePin(CSourceStream* pin)
 int CSource::FindPinNumber(IPin* pin)
 {
     ScopedLock lock(m_cStateLock);
-    for (size_t n = 0; n < m_streams.size(); ++n) {
-        if (static_cast<IPin*>(m_streams[n]) == pin) {
+    for (size_t n = 0; n < streams_.size(); ++n) {
+        if (static_cast<IPin*>(streams_[n]) == pin) {
             return static_cast<int>(n);
         }
     }

@@ -36,5 +36,5 @@ protected:
     CriticalSection m_cStateLock;
 
 private:
-    std::vector<CSourceStream*> m_streams;
+    std::vector<CSourceStream*> streams_;
 };

@@ -34,13 +34,13 @@ HRESULT STDMETHODCALLTYPE CSourceStream::QueryId(LPWSTR* Id)
     if (number < 1) {
         return E_FAIL;
     }
-    const size_t capacity = 12; // a 32-bit number in decimal, and the terminator
-    TaskMemory<WCHAR> id(capacity);
+    const size_t capacityCharacters = 12; // a 32-bit number in decimal, and the terminator
+    TaskMemory<WCHAR> id(capacityCharacters);
     if (id.Get() == nullptr) {
         *Id = nullptr;
         return E_OUTOFMEMORY;
     }
-    std::swprintf(id.Get(), capacity, L"%d", number);
+    std::swprintf(id.Get(), capacityCharacters, L"%d", number);
     *Id = id.Detach();
     return S_OK;
 }

@@ -34,7 +34,7 @@ DuhHandle LoadWithFirstAccepting(const Loader (&loaders)[count], const char* pat
 
 constexpr int kSignal = 0;
 constexpr std::int32_t kStartModule = 0;
-constexpr REFERENCE_TIME kLatestPosition =
+constexpr REFERENCE_TIME kLatestPositionReference =
     time_base::ModuleToReference(std::numeric_limits<std::int32_t>::max());
 
 } // namespace
@@ -128,19 +128,19 @@ HRESULT PlaybackState::GetSongMessage(BSTR* text)
     return AnsiTextToBstr(reinterpret_cast<const char*>(message), text);
 }
 
-void PlaybackState::RestartAt(REFERENCE_TIME position)
+void PlaybackState::RestartAt(REFERENCE_TIME positionReference)
 {
     assert(Lock.IsHeldByCurrentThread());
     Renderer.reset();
     // DUMB cannot start at a negative module time, and a position past the
     // largest one must not wrap around to one.
-    REFERENCE_TIME bounded = position;
-    if (bounded < 0) {
-        bounded = 0;
-    } else if (bounded > kLatestPosition) {
-        bounded = kLatestPosition;
+    REFERENCE_TIME boundedReference = positionReference;
+    if (boundedReference < 0) {
+        boundedReference = 0;
+    } else if (boundedReference > kLatestPositionReference) {
+        boundedReference = kLatestPositionReference;
     }
-    Renderer.reset(duh_start_sigrenderer(Duh.get(), kSignal, Channels, ReferenceToModule(bounded)));
+    Renderer.reset(duh_start_sigrenderer(Duh.get(), kSignal, Channels, ReferenceToModule(boundedReference)));
     ArmEndOfModule(Renderer.get());
     Discontinuity = 1;
     SamplesDelivered = 0;

@@ -54,12 +54,12 @@ public:
     // of other formats have none. Takes Lock.
     HRESULT GetSongMessage(BSTR* text);
 
-    // Replaces the renderer by one starting at `position`; a negative
-    // position starts at 0, one beyond the largest module time at that.
+    // Replaces the renderer by one starting at `positionReference`; a
+    // negative position starts at 0, one beyond the largest module time at that.
     // Sets Discontinuity, zeroes SamplesDelivered. Renderer is null
     // afterwards when no module is held or DUMB cannot start there.
     // Caller holds Lock.
-    void RestartAt(REFERENCE_TIME position);
+    void RestartAt(REFERENCE_TIME positionReference);
 
     // The renderer's position in module time; -1 without a renderer.
     // Caller holds Lock.

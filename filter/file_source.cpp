@@ -15,7 +15,7 @@ HRESULT STDMETHODCALLTYPE ModuleSourceFilter::Load(LPCOLESTR pszFileName, const 
     if (pszFileName == nullptr) {
         return E_POINTER;
     }
-    if (!m_pin) {
+    if (!pin_) {
         return E_UNEXPECTED;
     }
     std::unique_ptr<char[]> ansiPath;
@@ -23,26 +23,26 @@ HRESULT STDMETHODCALLTYPE ModuleSourceFilter::Load(LPCOLESTR pszFileName, const 
     if (FAILED(converted)) {
         return converted;
     }
-    if (!m_pin->LoadModule(ansiPath.get())) {
+    if (!pin_->LoadModule(ansiPath.get())) {
         return E_FAIL;
     }
 
     // The module is loaded now: the name recorded before no longer tells what
     // plays, whether or not the new one can be kept.
     const size_t lengthChars = std::wcslen(pszFileName);
-    m_fileName.reset(new (std::nothrow) WCHAR[lengthChars + 1]);
-    if (!m_fileName) {
+    fileName_.reset(new (std::nothrow) WCHAR[lengthChars + 1]);
+    if (!fileName_) {
         return E_OUTOFMEMORY;
     }
-    std::wmemcpy(m_fileName.get(), pszFileName, lengthChars + 1);
+    std::wmemcpy(fileName_.get(), pszFileName, lengthChars + 1);
 
     if (pmt != nullptr) {
         // A format block that cannot be copied leaves the type without one;
         // the load stands.
-        m_mediaType = *pmt;
+        mediaType_ = *pmt;
     } else {
-        m_mediaType.SetType(&MEDIATYPE_Stream);
-        m_mediaType.SetSubtype(&GUID_NULL);
+        mediaType_.SetType(&MEDIATYPE_Stream);
+        mediaType_.SetSubtype(&GUID_NULL);
     }
     return S_OK;
 }
@@ -52,16 +52,16 @@ HRESULT STDMETHODCALLTYPE ModuleSourceFilter::GetCurFile(LPOLESTR* ppszFileName,
     if (ppszFileName == nullptr) {
         return E_POINTER;
     }
-    if (!m_fileName) {
+    if (!fileName_) {
         return E_FAIL;
     }
-    const size_t lengthChars = std::wcslen(m_fileName.get());
+    const size_t lengthChars = std::wcslen(fileName_.get());
     TaskMemory<WCHAR> fileName(lengthChars + 1);
     *ppszFileName = nullptr;
     if (fileName.Get() == nullptr) {
         return E_OUTOFMEMORY;
     }
-    std::wmemcpy(fileName.Get(), m_fileName.get(), lengthChars + 1);
+    std::wmemcpy(fileName.Get(), fileName_.get(), lengthChars + 1);
     if (pmt == nullptr) {
         *ppszFileName = fileName.Detach();
         return S_OK;
@@ -70,7 +70,7 @@ HRESULT STDMETHODCALLTYPE ModuleSourceFilter::GetCurFile(LPOLESTR* ppszFileName,
     // recorded, so nothing is handed out, and the pUnk reference it took is
     // given back rather than left to a caller who sees a failure.
     AM_MEDIA_TYPE copy;
-    if (FAILED(CopyMediaType(&copy, &m_mediaType))) {
+    if (FAILED(CopyMediaType(&copy, &mediaType_))) {
         FreeMediaType(copy);
         return E_OUTOFMEMORY;
     }

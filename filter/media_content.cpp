@@ -47,12 +47,12 @@ HRESULT STDMETHODCALLTYPE ModuleSourceFilter::get_Title(BSTR* pbstrTitle)
     if (pbstrTitle == nullptr) {
         return E_POINTER;
     }
-    if (!m_pin) {
+    if (!pin_) {
         return VFW_E_NOT_FOUND;
     }
     // The caller's output is written only when the text was found.
     BSTR text = nullptr;
-    const HRESULT found = m_pin->GetTagText(kTitleTag, &text);
+    const HRESULT found = pin_->GetTagText(kTitleTag, &text);
     if (SUCCEEDED(found)) {
         *pbstrTitle = text;
     }
@@ -69,11 +69,11 @@ HRESULT STDMETHODCALLTYPE ModuleSourceFilter::get_Description(BSTR* pbstrDescrip
     if (pbstrDescription == nullptr) {
         return E_POINTER;
     }
-    if (!m_pin) {
+    if (!pin_) {
         return VFW_E_NOT_FOUND;
     }
     BSTR text = nullptr;
-    const HRESULT found = m_pin->GetSongMessage(&text);
+    const HRESULT found = pin_->GetSongMessage(&text);
     if (SUCCEEDED(found)) {
         *pbstrDescription = text;
     }

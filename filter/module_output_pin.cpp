@@ -24,16 +24,16 @@ ModuleOutputPin::ModuleOutputPin(HRESULT* result, CSource* filter, LPCWSTR name)
 {
     // Read after both events were made: the second one's success may have
     // cleared the first one's error, which must still fail the pin.
-    if ((!m_seekDone.IsValid() || !m_deliveryIdle.IsValid()) && result != nullptr) {
+    if ((!seekDone_.IsValid() || !deliveryIdle_.IsValid()) && result != nullptr) {
         *result = LastErrorResult();
     }
-    m_deliveryIdle.Set();
-    m_playback.InitPlayback();
+    deliveryIdle_.Set();
+    playback_.InitPlayback();
 }
 
 ModuleOutputPin::~ModuleOutputPin()
 {
-    m_playback.ShutdownPlayback();
+    playback_.ShutdownPlayback();
 }
 
 HRESULT STDMETHODCALLTYPE ModuleOutputPin::QueryInterface(REFIID riid, void** ppv)
@@ -64,17 +64,17 @@ HRESULT STDMETHODCALLTYPE ModuleOutputPin::NonDelegatingQueryInterface(REFIID ri
 
 BOOL ModuleOutputPin::LoadModule(const char* ansiPath)
 {
-    return m_playback.LoadModule(ansiPath);
+    return playback_.LoadModule(ansiPath);
 }
 
 HRESULT ModuleOutputPin::GetTagText(const char* key, BSTR* text)
 {
-    return m_playback.GetTagText(key, text);
+    return playback_.GetTagText(key, text);
 }
 
 HRESULT ModuleOutputPin::GetSongMessage(BSTR* text)
 {
-    return m_playback.GetSongMessage(text);
+    return playback_.GetSongMessage(text);
 }
 
 HRESULT ModuleOutputPin::GetMediaType(CMediaType* type)
@@ -82,16 +82,16 @@ HRESULT ModuleOutputPin::GetMediaType(CMediaType* type)
     if (type == nullptr) {
         return E_POINTER;
     }
-    ScopedLock lock(m_playback.Lock);
-    if (m_playback.Loaded == 0) {
+    ScopedLock lock(playback_.Lock);
+    if (playback_.Loaded == 0) {
         return E_FAIL;
     }
     BYTE* format = type->AllocFormatBuffer(kWaveFormatBytes);
     if (format == nullptr) {
         return E_OUTOFMEMORY;
     }
-    const std::int32_t blockAlignBytes = m_playback.BlockAlign();
-    const std::int32_t sampleRate = m_playback.Settings.SampleRate;
+    const std::int32_t blockAlignBytes = playback_.BlockAlign();
+    const std::int32_t sampleRate = playback_.Settings.SampleRate;
     type->SetType(&MEDIATYPE_Audio);
     type->SetSubtype(&MEDIASUBTYPE_PCM);
     type->SetTemporalCompression(FALSE);
@@ -100,12 +100,12 @@ HRESULT ModuleOutputPin::GetMediaType(CMediaType* type)
 
     WAVEFORMATEX wave = {};
     wave.wFormatTag = WAVE_FORMAT_PCM;
-    wave.nChannels = static_cast<WORD>(m_playback.Channels);
+    wave.nChannels = static_cast<WORD>(playback_.Channels);
     wave.nSamplesPerSec = static_cast<DWORD>(sampleRate);
     // Unsigned arithmetic: a huge stored rate wraps instead of overflowing.
     wave.nAvgBytesPerSec = static_cast<DWORD>(blockAlignBytes) * static_cast<DWORD>(sampleRate);
     wave.nBlockAlign = static_cast<WORD>(blockAlignBytes);
-    wave.wBitsPerSample = static_cast<WORD>(m_playback.Bits);
+    wave.wBitsPerSample = static_cast<WORD>(playback_.Bits);
     wave.cbSize = 0;
     std::memcpy(format, &wave, kWaveFormatBytes);
     return S_OK;
@@ -116,8 +116,8 @@ HRESULT ModuleOutputPin::DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PR
     if (allocator == nullptr || request == nullptr) {
         return E_POINTER;
     }
-    ScopedLock lock(m_playback.Lock);
-    if (m_playback.Loaded == 0) {
+    ScopedLock lock(playback_.Lock);
+    if (playback_.Loaded == 0) {
         return E_FAIL;
     }
     if (request->cBuffers == 0) {
@@ -126,7 +126,7 @@ HRESULT ModuleOutputPin::DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PR
     // BufferSize counts frames; 0 or below sets no lower limit. Worked out in
     // 64 bits so that a huge setting cannot overflow.
     const std::int64_t wantedBytes =
-        static_cast<std::int64_t>(m_playback.BlockAlign()) * m_playback.Settings.BufferSize;
+        static_cast<std::int64_t>(playback_.BlockAlign()) * playback_.Settings.BufferSize;
     const long minimumBytes = wantedBytes > LONG_MAX ? LONG_MAX : static_cast<long>(wantedBytes);
     if (request->cbBuffer < minimumBytes) {
         request->cbBuffer = minimumBytes;
@@ -144,12 +144,12 @@ HRESULT ModuleOutputPin::FillBuffer(IMediaSample* sample)
     if (sample == nullptr) {
         return E_POINTER;
     }
-    ScopedLock lock(m_playback.Lock);
+    ScopedLock lock(playback_.Lock);
     // Noted under the lock, which every seek holds: the worker tells from
     // these, once the sample or the end is on its way, whether a seek came after.
-    m_seeksAtFill = m_seeksStarted.load();
-    m_lastFillEndedStream = false;
-    if (m_playback.Loaded == 0) {
+    seeksAtFill_ = seeksStarted_.load();
+    lastFillEndedStream_ = false;
+    if (playback_.Loaded == 0) {
         return E_FAIL;
     }
     BYTE* buffer = nullptr;
@@ -160,8 +160,8 @@ HRESULT ModuleOutputPin::FillBuffer(IMediaSample* sample)
     // The buffer's whole capacity, not its current data length.
     const long capacityBytes = sample->GetSize();
     RenderedBlock block;
-    if (m_playback.RenderBlock(buffer, capacityBytes, block) == 0) {
-        m_lastFillEndedStream = true;
+    if (playback_.RenderBlock(buffer, capacityBytes, block) == 0) {
+        lastFillEndedStream_ = true;
         return S_FALSE;
     }
     // The setters' results are ignored on purpose: there is nothing to do

@@ -4,7 +4,7 @@
 //
 // Locks, in the order they are taken: the filter lock (the CSource state
 // lock, the base classes' lock for this pin), then the playback lock
-// (m_playback.Lock, which guards all playback state). The filter lock is
+// (playback_.Lock, which guards all playback state). The filter lock is
 // never taken while the playback lock is held, and no lock of the pin's is
 // held while a sample or end-of-stream goes downstream.
 #pragma once
@@ -85,27 +85,27 @@ protected:
 
 private:
     // Flushes downstream, announces the new segment and restarts the
-    // renderer at *position, all under the playback lock, which it takes.
-    void SeekTo(LONGLONG* position, bool returnTime);
+    // renderer at *positionReference, all under the playback lock, which it takes.
+    void SeekTo(LONGLONG* positionReference, bool returnTime);
     // True when a seek has begun since the last FillBuffer. Worker thread only.
-    bool SeekFollowedLastFill() const { return m_seeksStarted.load() != m_seeksAtFill; }
+    bool SeekFollowedLastFill() const { return seeksStarted_.load() != seeksAtFill_; }
     // Marks a delivery as under way, unless a seek has overtaken what it
     // carries (`overtakable`): then false, and nothing is to be sent.
     bool BeginDelivery(bool overtakable);
-    void EndDelivery() { m_deliveryIdle.Set(); }
+    void EndDelivery() { deliveryIdle_.Set(); }
     // At the end of the module: true once a seek has come, false when a
     // command waits (or waiting fails). Worker thread only.
     bool WaitForSeekOrCommand();
 
-    PlaybackState m_playback;
+    PlaybackState playback_;
 
     // Counted by each seek under the playback lock, before its flush begins.
-    std::atomic<LONG> m_seeksStarted{0};
+    std::atomic<LONG> seeksStarted_{0};
     // Clear while the worker sends something downstream.
-    Event m_deliveryIdle{Event::Reset::Manual};
+    Event deliveryIdle_{Event::Reset::Manual};
     // Set by each seek once the renderer stands at the new position.
-    Event m_seekDone{Event::Reset::Automatic};
+    Event seekDone_{Event::Reset::Automatic};
     // Written by FillBuffer under the playback lock; read by the worker.
-    LONG m_seeksAtFill = 0;
-    bool m_lastFillEndedStream = false;
+    LONG seeksAtFill_ = 0;
+    bool lastFillEndedStream_ = false;
 };

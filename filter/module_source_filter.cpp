@@ -20,8 +20,8 @@ CUnknown* ModuleSourceFilter::CreateInstance(LPUNKNOWN outer, HRESULT* result)
         // The pin reports here whether its base construction could add it to
         // the filter; that report is passed on, never replaced by S_OK.
         HRESULT pinResult = S_OK;
-        filter->m_pin.reset(new (std::nothrow) ModuleOutputPin(&pinResult, filter.get(), L"Out"));
-        if (!filter->m_pin) {
+        filter->pin_.reset(new (std::nothrow) ModuleOutputPin(&pinResult, filter.get(), L"Out"));
+        if (!filter->pin_) {
             pinResult = E_OUTOFMEMORY;
         }
         if (result != nullptr) {
@@ -42,8 +42,8 @@ ModuleSourceFilter::~ModuleSourceFilter()
 {
     // The pin goes first, while the filter is whole: it ends playback, writes
     // the settings back and takes itself out of the pin list.
-    m_pin.reset();
-    m_fileName.reset();
+    pin_.reset();
+    fileName_.reset();
 }
 
 HRESULT STDMETHODCALLTYPE ModuleSourceFilter::QueryInterface(REFIID riid, void** ppv)

@@ -72,9 +72,9 @@ private:
     explicit ModuleSourceFilter(LPUNKNOWN outer);
 
     // Null only when the pin could not be allocated.
-    std::unique_ptr<ModuleOutputPin> m_pin;
+    std::unique_ptr<ModuleOutputPin> pin_;
     // The path of the last successful Load, with its terminator; null before one.
-    std::unique_ptr<WCHAR[]> m_fileName;
+    std::unique_ptr<WCHAR[]> fileName_;
     // The media type of the last successful Load.
-    CMediaType m_mediaType;
+    CMediaType mediaType_;
 };

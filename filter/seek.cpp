@@ -26,7 +26,7 @@ bool ModuleOutputPin::BeginDelivery(bool overtakable)
 {
     // Cleared before the count is read: a seek that counts itself after this
     // read finds the delivery under way and waits for it.
-    m_deliveryIdle.Clear();
+    deliveryIdle_.Clear();
     if (overtakable && SeekFollowedLastFill()) {
         EndDelivery();
         return false;
@@ -50,7 +50,7 @@ HRESULT ModuleOutputPin::DeliverEndOfStream()
 {
     // An end of module found before a seek is not announced: the stream goes
     // on from the new position. The end after a failed fill always is.
-    if (!BeginDelivery(m_lastFillEndedStream)) {
+    if (!BeginDelivery(lastFillEndedStream_)) {
         return S_OK;
     }
     const HRESULT hr = CSourceStream::DeliverEndOfStream();
@@ -67,7 +67,7 @@ HRESULT ModuleOutputPin::DoBufferProcessingLoop()
     for (;;) {
         const HRESULT ended = CSourceStream::DoBufferProcessingLoop();
         // A command, a failure or a refused delivery ends the loop as ever.
-        if (!m_lastFillEndedStream || !WaitForSeekOrCommand()) {
+        if (!lastFillEndedStream_ || !WaitForSeekOrCommand()) {
             return ended;
         }
     }
@@ -75,7 +75,7 @@ HRESULT ModuleOutputPin::DoBufferProcessingLoop()
 
 bool ModuleOutputPin::WaitForSeekOrCommand()
 {
-    const HANDLE wakers[] = {GetRequestHandle(), m_seekDone.Handle()};
+    const HANDLE wakers[] = {GetRequestHandle(), seekDone_.Handle()};
     constexpr DWORD kSeekDone = WAIT_OBJECT_0 + 1;
     for (;;) {
         DWORD command = 0;
@@ -93,23 +93,23 @@ bool ModuleOutputPin::WaitForSeekOrCommand()
     }
 }
 
-void ModuleOutputPin::SeekTo(LONGLONG* position, bool returnTime)
+void ModuleOutputPin::SeekTo(LONGLONG* positionReference, bool returnTime)
 {
-    ScopedLock playback(m_playback.Lock);
+    ScopedLock playback(playback_.Lock);
     // Counted before the flush begins, so that the worker knows any refusal
     // the flush causes, and any sample filled before, for what it is.
-    ++m_seeksStarted;
+    ++seeksStarted_;
     // The flush and new-segment results are ignored on purpose: an
     // unconnected pin answers VFW_E_NOT_CONNECTED, and the seek goes on.
     DeliverBeginFlush();
     // Ignored on purpose: once the wait is over the seek goes on, whether or
     // not the delivery came back.
-    m_deliveryIdle.Wait(kDeliveryReturnMilliseconds);
+    deliveryIdle_.Wait(kDeliveryReturnMilliseconds);
     DeliverEndFlush();
-    DeliverNewSegment(*position, PlaybackState::ModuleToReference(m_playback.Length), 1.0);
-    m_playback.RestartAt(*position);
+    DeliverNewSegment(*positionReference, PlaybackState::ModuleToReference(playback_.Length), 1.0);
+    playback_.RestartAt(*positionReference);
     if (returnTime) {
-        *position = PlaybackState::ModuleToReference(m_playback.ModulePosition());
+        *positionReference = PlaybackState::ModuleToReference(playback_.ModulePosition());
     }
-    m_seekDone.Set();
+    seekDone_.Set();
 }

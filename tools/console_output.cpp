@@ -12,13 +12,14 @@ void WriteText(std::FILE* stream, const std::wstring& text)
     if (codePage == 0) {
         codePage = CP_ACP;
     }
-    const int length = static_cast<int>(text.size());
-    const int bytes = WideCharToMultiByte(codePage, 0, text.c_str(), length, nullptr, 0, nullptr, nullptr);
+    const int lengthCharacters = static_cast<int>(text.size());
+    const int bytes =
+        WideCharToMultiByte(codePage, 0, text.c_str(), lengthCharacters, nullptr, 0, nullptr, nullptr);
     if (bytes <= 0) {
         return;
     }
     std::string converted(static_cast<std::size_t>(bytes), '\0');
-    WideCharToMultiByte(codePage, 0, text.c_str(), length, &converted[0], bytes, nullptr, nullptr);
+    WideCharToMultiByte(codePage, 0, text.c_str(), lengthCharacters, &converted[0], bytes, nullptr, nullptr);
     std::fwrite(converted.data(), 1, converted.size(), stream);
     std::fflush(stream);
 }

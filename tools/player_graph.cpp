@@ -24,12 +24,12 @@ std::wstring TextOf(const Bstr& text)
 bool IsModuleExtension(const std::wstring& extension)
 {
     for (const char* moduleExtension : kModuleExtensions) {
-        const std::size_t length = std::strlen(moduleExtension);
-        if (extension.size() != length) {
+        const std::size_t lengthCharacters = std::strlen(moduleExtension);
+        if (extension.size() != lengthCharacters) {
             continue;
         }
         bool same = true;
-        for (std::size_t i = 0; i < length && same; ++i) {
+        for (std::size_t i = 0; i < lengthCharacters && same; ++i) {
             same = std::towlower(extension[i]) == static_cast<wchar_t>(moduleExtension[i]);
         }
         if (same) {

@@ -47,22 +47,22 @@ bool FileExists(const std::wstring& path)
 
 std::wstring FullPathOf(const std::wstring& path)
 {
-    const DWORD length = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-    if (length == 0) {
+    const DWORD lengthCharacters = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (lengthCharacters == 0) {
         return path;
     }
-    std::wstring full(length, L'\0');
-    const DWORD written = GetFullPathNameW(path.c_str(), length, &full[0], nullptr);
-    if (written == 0 || written >= length) {
+    std::wstring full(lengthCharacters, L'\0');
+    const DWORD written = GetFullPathNameW(path.c_str(), lengthCharacters, &full[0], nullptr);
+    if (written == 0 || written >= lengthCharacters) {
         return path;
     }
     full.resize(written);
     return full;
 }
 
-std::wstring DurationText(REFERENCE_TIME duration)
+std::wstring DurationText(REFERENCE_TIME durationReference)
 {
-    return duration < 0 ? std::wstring(L"unknown") : TimeText(duration);
+    return durationReference < 0 ? std::wstring(L"unknown") : TimeText(durationReference);
 }
 
 PlayerExit PrintInfo(const PlayerGraph& graph)
@@ -100,7 +100,7 @@ PlayerExit RunToEnd(const PlayerGraph& graph, const PcmCapture* capture, const W
         return Report(PlayerExit::Failed, L"cannot start playback (" + HresultText(hr) + L")");
     }
     const ULONGLONG startMilliseconds = GetTickCount64();
-    const REFERENCE_TIME duration = graph.DurationReference();
+    const REFERENCE_TIME durationReference = graph.DurationReference();
     PlayerExit exit = PlayerExit::Done;
     std::wstring failure;
     bool ended = false;
@@ -128,14 +128,15 @@ PlayerExit RunToEnd(const PlayerGraph& graph, const PcmCapture* capture, const W
             ended = true;
         }
         if (showProgress) {
-            REFERENCE_TIME position = graph.PositionReference();
+            REFERENCE_TIME positionReference = graph.PositionReference();
             if (capture != nullptr && format.nAvgBytesPerSec != 0) {
-                position = static_cast<REFERENCE_TIME>(capture->CapturedBytes() * kReferencePerSecond /
-                                                       format.nAvgBytesPerSec);
+                positionReference = static_cast<REFERENCE_TIME>(capture->CapturedBytes() *
+                                                                kReferencePerSecond / format.nAvgBytesPerSec);
             }
-            const REFERENCE_TIME elapsed =
+            const REFERENCE_TIME elapsedReference =
                 static_cast<REFERENCE_TIME>(GetTickCount64() - startMilliseconds) * kReferencePerMillisecond;
-            WriteText(stdout, L"\r" + ProgressLine(position, duration, elapsed, kBarWidthCharacters));
+            WriteText(stdout, L"\r" + ProgressLine(positionReference, durationReference, elapsedReference,
+                                                   kBarWidthCharacters));
         }
     }
     graph.Control()->Stop();
@@ -191,10 +192,10 @@ PlayerExit WriteWav(const PlayerOptions& options, const std::wstring& path)
     }
     if (exit == PlayerExit::Done && format.nBlockAlign != 0) {
         const unsigned long long frames = writer.DataBytes() / format.nBlockAlign;
-        const REFERENCE_TIME length =
+        const REFERENCE_TIME lengthReference =
             static_cast<REFERENCE_TIME>(frames * kReferencePerSecond / format.nSamplesPerSec);
-        WriteText(stdout, L"wrote " + std::to_wstring(frames) + L" frames (" + TimeText(length) + L") to " +
-                              options.wavPath + L"\n");
+        WriteText(stdout, L"wrote " + std::to_wstring(frames) + L" frames (" + TimeText(lengthReference) +
+                              L") to " + options.wavPath + L"\n");
     }
     return exit;
 }

@@ -9,12 +9,12 @@ constexpr REFERENCE_TIME kReferencePerSecond = 10000000;
 
 } // namespace
 
-std::wstring TimeText(REFERENCE_TIME time)
+std::wstring TimeText(REFERENCE_TIME timeReference)
 {
-    if (time < 0) {
+    if (timeReference < 0) {
         return L"?:??";
     }
-    const long long seconds = time / kReferencePerSecond;
+    const long long seconds = timeReference / kReferencePerSecond;
     wchar_t text[32];
     if (seconds >= 3600) {
         std::swprintf(text, 32, L"%lld:%02lld:%02lld", seconds / 3600, seconds / 60 % 60, seconds % 60);
@@ -24,18 +24,20 @@ std::wstring TimeText(REFERENCE_TIME time)
     return text;
 }
 
-std::wstring ProgressLine(REFERENCE_TIME position, REFERENCE_TIME duration, REFERENCE_TIME elapsed,
-                          int barWidthCharacters)
+std::wstring ProgressLine(REFERENCE_TIME positionReference, REFERENCE_TIME durationReference,
+                          REFERENCE_TIME elapsedReference, int barWidthCharacters)
 {
     int filled = 0;
-    if (duration > 0 && position > 0) {
-        filled = position >= duration ? barWidthCharacters
-                                      : static_cast<int>(position * barWidthCharacters / duration);
+    if (durationReference > 0 && positionReference > 0) {
+        filled = positionReference >= durationReference
+                     ? barWidthCharacters
+                     : static_cast<int>(positionReference * barWidthCharacters / durationReference);
     }
     std::wstring line = L"[";
     line.append(static_cast<std::size_t>(filled), L'#');
     line.append(static_cast<std::size_t>(barWidthCharacters - filled), L'-');
-    line += L"]  " + TimeText(position) + L" / " + TimeText(duration) + L"  elapsed " + TimeText(elapsed);
+    line += L"]  " + TimeText(positionReference) + L" / " + TimeText(durationReference) + L"  elapsed " +
+            TimeText(elapsedReference);
     return line;
 }
 

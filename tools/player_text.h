@@ -8,12 +8,12 @@
 #include <string>
 
 // "m:ss", or "h:mm:ss" from an hour on; "?:??" for a negative (unknown) time.
-std::wstring TimeText(REFERENCE_TIME time);
+std::wstring TimeText(REFERENCE_TIME timeReference);
 
 // "[#######-------------]  0:21 / 0:42  elapsed 0:22". The bar is empty when
 // the duration is unknown (0 or negative) and full from the duration on.
-std::wstring ProgressLine(REFERENCE_TIME position, REFERENCE_TIME duration, REFERENCE_TIME elapsed,
-                          int barWidthCharacters);
+std::wstring ProgressLine(REFERENCE_TIME positionReference, REFERENCE_TIME durationReference,
+                          REFERENCE_TIME elapsedReference, int barWidthCharacters);
 
 // "0x80004005".
 std::wstring HresultText(HRESULT hr);

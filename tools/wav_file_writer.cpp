@@ -8,8 +8,8 @@ namespace {
 
 // RIFF header, "fmt " chunk of 16 bytes for PCM, "data" chunk header.
 constexpr std::uint32_t kHeaderBytes = 44;
-constexpr std::uint32_t kRiffSizeOffset = 4;
-constexpr std::uint32_t kDataSizeOffset = 40;
+constexpr std::uint32_t kRiffSizeOffsetBytes = 4;
+constexpr std::uint32_t kDataSizeOffsetBytes = 40;
 // The RIFF size counts everything after its own field.
 constexpr std::uint64_t kLargestDataBytes = 0xFFFFFFFFull - (kHeaderBytes - 8) - 1; // room for a pad byte
 
@@ -35,10 +35,10 @@ HRESULT WriteAll(HANDLE file, const void* data, DWORD bytes)
     return written == bytes ? S_OK : HRESULT_FROM_WIN32(ERROR_WRITE_FAULT);
 }
 
-HRESULT WriteUint32At(HANDLE file, std::uint32_t offset, std::uint32_t value)
+HRESULT WriteUint32At(HANDLE file, std::uint32_t offsetBytes, std::uint32_t value)
 {
     LARGE_INTEGER position{};
-    position.QuadPart = offset;
+    position.QuadPart = offsetBytes;
     if (!SetFilePointerEx(file, position, nullptr, FILE_BEGIN)) {
         return LastErrorResult();
     }
@@ -63,7 +63,7 @@ HRESULT WavFileWriter::Create(const std::wstring& path, const WAVEFORMATEX& form
 
     unsigned char header[kHeaderBytes] = {};
     std::memcpy(header, "RIFF", 4);
-    PutUint32(header + kRiffSizeOffset, kHeaderBytes - 8);
+    PutUint32(header + kRiffSizeOffsetBytes, kHeaderBytes - 8);
     std::memcpy(header + 8, "WAVEfmt ", 8);
     PutUint32(header + 16, 16);
     PutUint16(header + 20, WAVE_FORMAT_PCM);
@@ -73,7 +73,7 @@ HRESULT WavFileWriter::Create(const std::wstring& path, const WAVEFORMATEX& form
     PutUint16(header + 32, format.nBlockAlign);
     PutUint16(header + 34, format.wBitsPerSample);
     std::memcpy(header + 36, "data", 4);
-    PutUint32(header + kDataSizeOffset, 0);
+    PutUint32(header + kDataSizeOffsetBytes, 0);
     return WriteAll(file_.Get(), header, sizeof(header));
 }
 
@@ -107,10 +107,10 @@ HRESULT WavFileWriter::Finish()
         hr = WriteAll(file_.Get(), &pad, 1);
     }
     if (SUCCEEDED(hr)) {
-        hr = WriteUint32At(file_.Get(), kDataSizeOffset, data32);
+        hr = WriteUint32At(file_.Get(), kDataSizeOffsetBytes, data32);
     }
     if (SUCCEEDED(hr)) {
-        hr = WriteUint32At(file_.Get(), kRiffSizeOffset, data32 + padBytes + (kHeaderBytes - 8));
+        hr = WriteUint32At(file_.Get(), kRiffSizeOffsetBytes, data32 + padBytes + (kHeaderBytes - 8));
     }
     if (!file_.Close() && SUCCEEDED(hr)) {
         hr = LastErrorResult();
