@@ -16,19 +16,19 @@ constexpr std::int64_t kFramesPerRun = 60 * 44100; // a minute of audio
 constexpr int kChannels = 4;
 
 // Every channel sounds for the whole run: the mixer does its full work.
-fixtures::ModuleSpec BusyModule(fixtures::ModuleFormat format)
+module_writer::ModuleDescription BusyModule(module_writer::ModuleFormat format)
 {
-    fixtures::ModuleSpec spec = fixtures::LoopingModule(format, 64);
-    spec.channels = kChannels;
+    module_writer::ModuleDescription description = module_writer::LoopingModule(format, 64);
+    description.channels = kChannels;
     for (int channel = 1; channel < kChannels; ++channel) {
-        fixtures::NoteEvent note;
+        module_writer::NoteEvent note;
         note.channel = channel;
-        note.note = fixtures::MiddleCNote(format) + 4 * channel;
+        note.note = module_writer::MiddleCNote(format) + 4 * channel;
         note.instrument = 1;
         note.volume = 48;
-        spec.patterns.front().events.push_back(note);
+        description.patterns.front().events.push_back(note);
     }
-    return spec;
+    return description;
 }
 
 double FramesPerSecond(const std::string& path, std::int32_t quality)
@@ -71,17 +71,18 @@ int main()
 {
     try {
         fixtures::TempFolder folder;
-        const fixtures::ModuleFormat formats[] = {fixtures::ModuleFormat::It, fixtures::ModuleFormat::Xm,
-                                                  fixtures::ModuleFormat::S3m, fixtures::ModuleFormat::Mod};
+        const module_writer::ModuleFormat formats[] = {
+            module_writer::ModuleFormat::It, module_writer::ModuleFormat::Xm,
+            module_writer::ModuleFormat::S3m, module_writer::ModuleFormat::Mod};
         const char* const qualities[] = {"none", "linear", "cubic"};
         std::printf("format  quality  frames/s  (x real time at 44100 Hz)\n");
-        for (const fixtures::ModuleFormat format : formats) {
-            const std::string path = fixtures::WriteModuleFile(
-                BusyModule(format), folder.Path(), std::string("busy") + fixtures::ExtensionOf(format));
+        for (const module_writer::ModuleFormat format : formats) {
+            const std::string path = module_writer::WriteModuleFile(
+                BusyModule(format), folder.Path(), std::string("busy") + module_writer::ExtensionOf(format));
             for (std::int32_t quality = 0; quality <= 2; ++quality) {
                 const double rate = FramesPerSecond(path, quality);
-                std::printf("%-6s  %-7s  %9.0f  (%.0f)\n", fixtures::ExtensionOf(format), qualities[quality],
-                            rate, rate / 44100);
+                std::printf("%-6s  %-7s  %9.0f  (%.0f)\n", module_writer::ExtensionOf(format),
+                            qualities[quality], rate, rate / 44100);
             }
         }
     } catch (const std::exception& error) {

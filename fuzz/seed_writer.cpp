@@ -15,13 +15,13 @@
 
 namespace {
 
-using fixtures::Effect;
-using fixtures::ModuleFormat;
-using fixtures::ModuleSpec;
-using fixtures::NoteEvent;
-using fixtures::PatternSpec;
-using fixtures::SampleSpec;
-using fixtures::Waveform;
+using module_writer::Effect;
+using module_writer::ModuleDescription;
+using module_writer::ModuleFormat;
+using module_writer::NoteEvent;
+using module_writer::PatternDescription;
+using module_writer::SampleDescription;
+using module_writer::Waveform;
 
 const char* FolderOf(ModuleFormat format)
 {
@@ -45,12 +45,12 @@ bool IsMod(ModuleFormat format)
 
 // Several samples of every kind the format holds: waveforms, 8 and 16 bits,
 // looped or not, compressed for IT.
-std::vector<SampleSpec> SampleSet(ModuleFormat format)
+std::vector<SampleDescription> SampleSet(ModuleFormat format)
 {
-    std::vector<SampleSpec> samples;
+    std::vector<SampleDescription> samples;
     const Waveform waveforms[] = {Waveform::Square, Waveform::Sine, Waveform::Saw, Waveform::Noise};
     for (int s = 0; s < 4; ++s) {
-        SampleSpec sample;
+        SampleDescription sample;
         sample.waveform = waveforms[s];
         sample.lengthFrames = 96 + 64 * s;
         sample.sixteenBit = !IsMod(format) && s % 2 == 1;
@@ -68,24 +68,24 @@ std::vector<SampleSpec> SampleSet(ModuleFormat format)
 
 // Two short patterns with notes on every channel, note-offs, speed and tempo
 // changes, a break and a jump back: the effects the writer knows.
-ModuleSpec Busy(ModuleFormat format, bool loops)
+ModuleDescription Busy(ModuleFormat format, bool loops)
 {
-    ModuleSpec spec;
-    spec.format = format;
-    spec.channels = 4;
-    spec.samples = SampleSet(format);
+    ModuleDescription description;
+    description.format = format;
+    description.channels = 4;
+    description.samples = SampleSet(format);
     for (int p = 0; p < 2; ++p) {
-        PatternSpec pattern;
+        PatternDescription pattern;
         pattern.rows = IsMod(format) || format == ModuleFormat::S3m ? 64 : 16;
         const int lastRow = IsMod(format) || format == ModuleFormat::S3m ? 15 : pattern.rows - 1;
         for (int row = 0; row < lastRow; row += 2) {
-            for (int channel = 0; channel < spec.channels; ++channel) {
+            for (int channel = 0; channel < description.channels; ++channel) {
                 NoteEvent event;
                 event.row = row;
                 event.channel = channel;
                 event.note =
-                    (row + channel) % 7 == 6 ? fixtures::kNoteOff : 36 + (row * 3 + channel * 7) % 48;
-                event.instrument = event.note == fixtures::kNoteOff ? 0 : 1 + (row / 2 + channel) % 4;
+                    (row + channel) % 7 == 6 ? module_writer::kNoteOff : 36 + (row * 3 + channel * 7) % 48;
+                event.instrument = event.note == module_writer::kNoteOff ? 0 : 1 + (row / 2 + channel) % 4;
                 if (!IsMod(format)) {
                     event.volume = (row * 9 + channel * 5) % 65;
                 }
@@ -107,35 +107,35 @@ ModuleSpec Busy(ModuleFormat format, bool loops)
         last.effect = p == 0 ? Effect::PatternBreak : (loops ? Effect::JumpToOrder : Effect::PatternBreak);
         last.effectParam = p == 0 ? 2 : 0;
         pattern.events.push_back(last);
-        spec.patterns.push_back(pattern);
+        description.patterns.push_back(pattern);
     }
-    spec.orders = {0, 1};
+    description.orders = {0, 1};
     if (format == ModuleFormat::It) {
-        spec.songMessage = "Seed\rfor the fuzzer";
+        description.songMessage = "Seed\rfor the fuzzer";
     }
-    return spec;
+    return description;
 }
 
-std::vector<ModuleSpec> SeedSpecs(ModuleFormat format)
+std::vector<ModuleDescription> SeedDescriptions(ModuleFormat format)
 {
-    std::vector<ModuleSpec> specs;
-    specs.push_back(fixtures::SimpleModule(format, 8));
-    specs.push_back(fixtures::LoopingModule(format, 4, 3, 200));
-    specs.push_back(Busy(format, false));
-    specs.push_back(Busy(format, true));
-    ModuleSpec wide = fixtures::SimpleModule(format, 4);
+    std::vector<ModuleDescription> descriptions;
+    descriptions.push_back(module_writer::SimpleModule(format, 8));
+    descriptions.push_back(module_writer::LoopingModule(format, 4, 3, 200));
+    descriptions.push_back(Busy(format, false));
+    descriptions.push_back(Busy(format, true));
+    ModuleDescription wide = module_writer::SimpleModule(format, 4);
     wide.channels = IsMod(format) ? 8 : 16;
-    specs.push_back(wide);
+    descriptions.push_back(wide);
     if (format == ModuleFormat::Xm || IsMod(format)) {
-        ModuleSpec stops = fixtures::SimpleModule(format, 8);
+        ModuleDescription stops = module_writer::SimpleModule(format, 8);
         NoteEvent speedZero;
         speedZero.row = 3;
         speedZero.channel = 1;
         speedZero.effect = Effect::XmSpeedZero;
         stops.patterns[0].events.push_back(speedZero);
-        specs.push_back(stops);
+        descriptions.push_back(stops);
     }
-    return specs;
+    return descriptions;
 }
 
 void MakeFolder(const std::string& path)
@@ -158,17 +158,18 @@ int main(int argc, char** argv)
              {ModuleFormat::It, ModuleFormat::Xm, ModuleFormat::S3m, ModuleFormat::Mod}) {
             const std::string folder = root + "/" + FolderOf(format);
             MakeFolder(folder);
-            const std::vector<ModuleSpec> specs = SeedSpecs(format);
-            for (std::size_t i = 0; i < specs.size(); ++i) {
-                fixtures::WriteModuleFile(specs[i], folder,
-                                          "seed-" + std::to_string(i) + fixtures::ExtensionOf(format));
+            const std::vector<ModuleDescription> descriptions = SeedDescriptions(format);
+            for (std::size_t i = 0; i < descriptions.size(); ++i) {
+                module_writer::WriteModuleFile(descriptions[i], folder,
+                                               "seed-" + std::to_string(i) +
+                                                   module_writer::ExtensionOf(format));
             }
         }
         const std::string regression = root + "/regression";
         MakeFolder(regression);
-        for (const fixtures::HostileModule& module : fixtures::HostileModules()) {
-            fixtures::WriteBytesFile(module.bytes, regression,
-                                     module.name + fixtures::ExtensionOf(module.format));
+        for (const module_writer::HostileModule& module : module_writer::HostileModules()) {
+            module_writer::WriteBytesFile(module.bytes, regression,
+                                          module.name + module_writer::ExtensionOf(module.format));
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "seed_writer: %s\n", e.what());

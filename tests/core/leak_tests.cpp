@@ -7,7 +7,7 @@
 
 namespace {
 
-using fixtures::ModuleFormat;
+using module_writer::ModuleFormat;
 
 constexpr int kRepeats = 100;
 
@@ -28,17 +28,18 @@ protected:
 
 TEST_F(Leaks, NoScenarioLeaves)
 {
-    const std::string it = Write(fixtures::SimpleModule(ModuleFormat::It, 64), "a");
-    const std::string xm = Write(fixtures::LoopingModule(ModuleFormat::Xm, 16), "b");
-    const std::string empty = fixtures::WriteBytesFile({}, folder_.Path(), "empty.it");
-    std::vector<std::uint8_t> half = fixtures::WriteModule(fixtures::SimpleModule(ModuleFormat::It, 64));
+    const std::string it = Write(module_writer::SimpleModule(ModuleFormat::It, 64), "a");
+    const std::string xm = Write(module_writer::LoopingModule(ModuleFormat::Xm, 16), "b");
+    const std::string empty = module_writer::WriteBytesFile({}, folder_.Path(), "empty.it");
+    std::vector<std::uint8_t> half =
+        module_writer::WriteModule(module_writer::SimpleModule(ModuleFormat::It, 64));
     half.resize(half.size() / 2);
-    const std::string truncated = fixtures::WriteBytesFile(half, folder_.Path(), "half.it");
+    const std::string truncated = module_writer::WriteBytesFile(half, folder_.Path(), "half.it");
     std::vector<std::uint8_t> random(4000);
     for (std::size_t i = 0; i < random.size(); ++i) {
         random[i] = static_cast<std::uint8_t>((i * 2654435761u) >> 13);
     }
-    const std::string junk = fixtures::WriteBytesFile(random, folder_.Path(), "junk.xm");
+    const std::string junk = module_writer::WriteBytesFile(random, folder_.Path(), "junk.xm");
     const std::string missing = folder_.File("missing.s3m");
 
     const auto refusedLoads = [&] {

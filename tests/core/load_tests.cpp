@@ -11,7 +11,7 @@
 
 namespace {
 
-using fixtures::ModuleFormat;
+using module_writer::ModuleFormat;
 
 struct FormatCase {
     ModuleFormat format;
@@ -29,7 +29,7 @@ constexpr int kRows = 16;
 constexpr int kSpeed = 6;
 constexpr int kTempo = 125;
 // A row, in module time: the runthrough measures to within one.
-const double kRowUnits = ModuleUnits(fixtures::SimpleModuleSeconds(1, kSpeed, kTempo));
+const double kRowUnits = ModuleUnits(module_writer::SimpleModuleSeconds(1, kSpeed, kTempo));
 
 std::vector<std::uint8_t> RandomBytes(std::size_t count)
 {
@@ -42,9 +42,9 @@ std::vector<std::uint8_t> RandomBytes(std::size_t count)
     return bytes;
 }
 
-std::vector<std::uint8_t> FirstHalf(const fixtures::ModuleSpec& spec)
+std::vector<std::uint8_t> FirstHalf(const module_writer::ModuleDescription& description)
 {
-    std::vector<std::uint8_t> bytes = fixtures::WriteModule(spec);
+    std::vector<std::uint8_t> bytes = module_writer::WriteModule(description);
     bytes.resize(bytes.size() / 2);
     return bytes;
 }
@@ -55,21 +55,23 @@ TEST_F(Loading, EachFormatLoadsWithItsTitle)
 {
     for (const std::int32_t runthrough : {1, 0}) {
         for (const FormatCase& c : kFormats) {
-            SCOPED_TRACE(std::string(fixtures::ExtensionOf(c.format)) + " runthrough " +
+            SCOPED_TRACE(std::string(module_writer::ExtensionOf(c.format)) + " runthrough " +
                          std::to_string(runthrough));
-            fixtures::ModuleSpec spec = fixtures::SimpleModule(c.format, kRows, kSpeed, kTempo);
-            spec.title = c.title;
+            module_writer::ModuleDescription description =
+                module_writer::SimpleModule(c.format, kRows, kSpeed, kTempo);
+            description.title = c.title;
             PlaybackState state;
             state.InitPlayback();
             state.Settings.InitialRunthrough = runthrough;
-            ASSERT_TRUE(state.LoadModule(Write(spec, "titled").c_str()));
+            ASSERT_TRUE(state.LoadModule(Write(description, "titled").c_str()));
 
             EXPECT_EQ(state.Loaded, 1);
             BSTR title = nullptr;
             EXPECT_EQ(state.GetTagText("TITLE", &title), S_OK);
             EXPECT_EQ(TakeText(title), std::wstring(c.title, c.title + std::strlen(c.title)));
             if (runthrough != 0) {
-                EXPECT_NEAR(state.Length, ModuleUnits(fixtures::SimpleModuleSeconds(kRows, kSpeed, kTempo)),
+                EXPECT_NEAR(state.Length,
+                            ModuleUnits(module_writer::SimpleModuleSeconds(kRows, kSpeed, kTempo)),
                             kRowUnits);
             } else {
                 EXPECT_EQ(state.Length, -1) << "quick loaders do not measure";
@@ -90,16 +92,20 @@ TEST_F(Loading, FilesThatAreNotModulesAreRefused)
     } cases[] = {
         {"missing", folder_.File("missing.it")},
         {"a folder", folder_.Path()},
-        {"empty", fixtures::WriteBytesFile({}, folder_.Path(), "empty.it")},
-        {"random bytes", fixtures::WriteBytesFile(RandomBytes(4000), folder_.Path(), "random.mod")},
-        {"truncated it", fixtures::WriteBytesFile(FirstHalf(fixtures::SimpleModule(ModuleFormat::It)),
-                                                  folder_.Path(), "half.it")},
-        {"truncated xm", fixtures::WriteBytesFile(FirstHalf(fixtures::SimpleModule(ModuleFormat::Xm)),
-                                                  folder_.Path(), "half.xm")},
-        {"truncated s3m", fixtures::WriteBytesFile(FirstHalf(fixtures::SimpleModule(ModuleFormat::S3m)),
-                                                   folder_.Path(), "half.s3m")},
-        {"truncated mod", fixtures::WriteBytesFile(FirstHalf(fixtures::SimpleModule(ModuleFormat::Mod)),
-                                                   folder_.Path(), "half.mod")},
+        {"empty", module_writer::WriteBytesFile({}, folder_.Path(), "empty.it")},
+        {"random bytes", module_writer::WriteBytesFile(RandomBytes(4000), folder_.Path(), "random.mod")},
+        {"truncated it",
+         module_writer::WriteBytesFile(FirstHalf(module_writer::SimpleModule(ModuleFormat::It)),
+                                       folder_.Path(), "half.it")},
+        {"truncated xm",
+         module_writer::WriteBytesFile(FirstHalf(module_writer::SimpleModule(ModuleFormat::Xm)),
+                                       folder_.Path(), "half.xm")},
+        {"truncated s3m",
+         module_writer::WriteBytesFile(FirstHalf(module_writer::SimpleModule(ModuleFormat::S3m)),
+                                       folder_.Path(), "half.s3m")},
+        {"truncated mod",
+         module_writer::WriteBytesFile(FirstHalf(module_writer::SimpleModule(ModuleFormat::Mod)),
+                                       folder_.Path(), "half.mod")},
     };
     for (const std::int32_t runthrough : {1, 0}) {
         for (const auto& c : cases) {
@@ -123,8 +129,8 @@ TEST_F(Loading, FilesThatAreNotModulesAreRefused)
 TEST_F(Loading, NoFileStaysOpen)
 {
     Start();
-    const std::string module = Write(fixtures::SimpleModule(ModuleFormat::It), "module");
-    const std::string junk = fixtures::WriteBytesFile(RandomBytes(4000), folder_.Path(), "junk.it");
+    const std::string module = Write(module_writer::SimpleModule(ModuleFormat::It), "module");
+    const std::string junk = module_writer::WriteBytesFile(RandomBytes(4000), folder_.Path(), "junk.it");
     ASSERT_TRUE(state_.LoadModule(module.c_str()));
     ASSERT_FALSE(state_.LoadModule(junk.c_str()));
     EXPECT_TRUE(DeleteFileA(module.c_str())) << GetLastError();
@@ -133,35 +139,37 @@ TEST_F(Loading, NoFileStaysOpen)
 
 struct TextCase {
     const char* name;
-    fixtures::ModuleSpec spec;
+    module_writer::ModuleDescription description;
     const char* key;
     bool songMessage; // else the tag `key`
     HRESULT result;
     std::wstring text;
 };
 
-fixtures::ModuleSpec WithMessage(fixtures::ModuleSpec spec, const std::string& message)
+module_writer::ModuleDescription WithMessage(module_writer::ModuleDescription description,
+                                             const std::string& message)
 {
-    spec.songMessage = message;
-    return spec;
+    description.songMessage = message;
+    return description;
 }
 
-fixtures::ModuleSpec WithTitle(fixtures::ModuleSpec spec, const std::string& title)
+module_writer::ModuleDescription WithTitle(module_writer::ModuleDescription description,
+                                           const std::string& title)
 {
-    spec.title = title;
-    return spec;
+    description.title = title;
+    return description;
 }
 
 TEST_F(Loading, TextsOfTheModule)
 {
-    const fixtures::ModuleSpec it = fixtures::SimpleModule(ModuleFormat::It);
+    const module_writer::ModuleDescription it = module_writer::SimpleModule(ModuleFormat::It);
     const TextCase cases[] = {
         {"it message, line breaks as stored", WithMessage(it, "First line\rSecond line"), nullptr, true, S_OK,
          L"First line\rSecond line"},
         {"it without message", it, nullptr, true, VFW_E_NOT_FOUND, L""},
-        {"xm", fixtures::SimpleModule(ModuleFormat::Xm), nullptr, true, VFW_E_NOT_FOUND, L""},
-        {"s3m", fixtures::SimpleModule(ModuleFormat::S3m), nullptr, true, VFW_E_NOT_FOUND, L""},
-        {"mod", fixtures::SimpleModule(ModuleFormat::Mod), nullptr, true, VFW_E_NOT_FOUND, L""},
+        {"xm", module_writer::SimpleModule(ModuleFormat::Xm), nullptr, true, VFW_E_NOT_FOUND, L""},
+        {"s3m", module_writer::SimpleModule(ModuleFormat::S3m), nullptr, true, VFW_E_NOT_FOUND, L""},
+        {"mod", module_writer::SimpleModule(ModuleFormat::Mod), nullptr, true, VFW_E_NOT_FOUND, L""},
         {"empty title", WithTitle(it, ""), "TITLE", false, S_OK, L""},
         {"tag keys are case-sensitive", it, "title", false, VFW_E_NOT_FOUND, L""},
         {"no such tag", it, "ARTIST", false, VFW_E_NOT_FOUND, L""},
@@ -170,7 +178,7 @@ TEST_F(Loading, TextsOfTheModule)
         SCOPED_TRACE(c.name);
         PlaybackState state;
         state.InitPlayback();
-        ASSERT_TRUE(state.LoadModule(Write(c.spec, "text").c_str()));
+        ASSERT_TRUE(state.LoadModule(Write(c.description, "text").c_str()));
         BSTR text = reinterpret_cast<BSTR>(1);
         const HRESULT result = c.songMessage ? state.GetSongMessage(&text) : state.GetTagText(c.key, &text);
         EXPECT_EQ(result, c.result);
@@ -190,8 +198,8 @@ TEST_F(Loading, TextRequestsBeforeALoadOrWithoutOutPointer)
     EXPECT_EQ(state_.GetTagText("TITLE", &text), VFW_E_NOT_FOUND);
     EXPECT_EQ(state_.GetSongMessage(&text), VFW_E_NOT_FOUND);
     EXPECT_EQ(text, reinterpret_cast<BSTR>(1)) << "the output was written";
-    ASSERT_TRUE(
-        state_.LoadModule(Write(WithMessage(fixtures::SimpleModule(ModuleFormat::It), "x"), "m").c_str()));
+    ASSERT_TRUE(state_.LoadModule(
+        Write(WithMessage(module_writer::SimpleModule(ModuleFormat::It), "x"), "m").c_str()));
     EXPECT_EQ(state_.GetTagText("TITLE", nullptr), E_POINTER);
     EXPECT_EQ(state_.GetTagText(nullptr, &text), E_POINTER);
     EXPECT_EQ(state_.GetSongMessage(nullptr), E_POINTER);
@@ -199,18 +207,19 @@ TEST_F(Loading, TextRequestsBeforeALoadOrWithoutOutPointer)
 
 TEST_F(Loading, SecondLoadReplacesTheModule)
 {
-    StartWith(WithTitle(fixtures::SimpleModule(ModuleFormat::It, 64), "First"));
+    StartWith(WithTitle(module_writer::SimpleModule(ModuleFormat::It, 64), "First"));
     RenderedBlock block;
     ASSERT_GT(Render(16384, block), 0);
     RestartAt(10000000);
 
-    fixtures::ModuleSpec second = WithTitle(fixtures::SimpleModule(ModuleFormat::Xm, 8), "Second");
+    module_writer::ModuleDescription second =
+        WithTitle(module_writer::SimpleModule(ModuleFormat::Xm, 8), "Second");
     ASSERT_TRUE(state_.LoadModule(Write(second, "second").c_str()));
     EXPECT_EQ(Title(), L"Second");
     EXPECT_EQ(Position(), 0);
     EXPECT_EQ(state_.SamplesDelivered, 0);
     EXPECT_EQ(state_.Discontinuity, 0);
-    EXPECT_NEAR(state_.Length, ModuleUnits(fixtures::SimpleModuleSeconds(8, 6, 125)), kRowUnits);
+    EXPECT_NEAR(state_.Length, ModuleUnits(module_writer::SimpleModuleSeconds(8, 6, 125)), kRowUnits);
 }
 
 TEST_F(Loading, FailedSecondLoadLeavesTheFirstPlaying)
@@ -220,9 +229,9 @@ TEST_F(Loading, FailedSecondLoadLeavesTheFirstPlaying)
         std::string path;
     } cases[] = {
         {"missing", folder_.File("missing.xm")},
-        {"random bytes", fixtures::WriteBytesFile(RandomBytes(4000), folder_.Path(), "random.xm")},
+        {"random bytes", module_writer::WriteBytesFile(RandomBytes(4000), folder_.Path(), "random.xm")},
     };
-    StartWith(WithTitle(fixtures::SimpleModule(ModuleFormat::It, 64), "First"));
+    StartWith(WithTitle(module_writer::SimpleModule(ModuleFormat::It, 64), "First"));
     const std::int32_t length = state_.Length;
     RenderedBlock previous;
     ASSERT_GT(Render(16384, previous), 0);
@@ -249,7 +258,7 @@ TEST_F(Loading, FailedSecondLoadLeavesTheFirstPlaying)
 TEST_F(Loading, LoadWaitsWhileABlockIsBeingRendered)
 {
     Start();
-    const std::string path = Write(fixtures::SimpleModule(ModuleFormat::It), "module");
+    const std::string path = Write(module_writer::SimpleModule(ModuleFormat::It), "module");
     std::atomic<bool> done{false};
     std::thread loader;
     {

@@ -57,16 +57,17 @@ protected:
     // Settings are read here: write them to the registry first.
     void Start() { state_.InitPlayback(); }
 
-    std::string Write(const fixtures::ModuleSpec& spec, const std::string& name)
+    std::string Write(const module_writer::ModuleDescription& description, const std::string& name)
     {
-        return fixtures::WriteModuleFile(spec, folder_.Path(), name + fixtures::ExtensionOf(spec.format));
+        return module_writer::WriteModuleFile(description, folder_.Path(),
+                                              name + module_writer::ExtensionOf(description.format));
     }
 
-    // Starts with the default settings and loads `spec`.
-    void StartWith(const fixtures::ModuleSpec& spec)
+    // Starts with the default settings and loads `description`.
+    void StartWith(const module_writer::ModuleDescription& description)
     {
         Start();
-        ASSERT_TRUE(state_.LoadModule(Write(spec, "module").c_str()));
+        ASSERT_TRUE(state_.LoadModule(Write(description, "module").c_str()));
     }
 
     std::wstring Title()

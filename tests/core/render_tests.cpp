@@ -7,7 +7,7 @@
 
 namespace {
 
-using fixtures::ModuleFormat;
+using module_writer::ModuleFormat;
 
 constexpr std::int32_t kBlockFrames = 4096;
 constexpr std::int32_t kBlockBytes = kBlockFrames * kStereo16Bytes;
@@ -23,7 +23,7 @@ class Rendering : public PlaybackTest {};
 
 TEST_F(Rendering, ConsecutiveBlocksJoinUp)
 {
-    StartWith(fixtures::SimpleModule(ModuleFormat::It, 64));
+    StartWith(module_writer::SimpleModule(ModuleFormat::It, 64));
     RenderedBlock first = UntouchedBlock();
     ASSERT_EQ(Render(kBlockBytes, first), kBlockFrames);
     EXPECT_EQ(first.Bytes, kBlockBytes);
@@ -51,8 +51,8 @@ TEST_F(Rendering, TimesHoldToTheEndOfTheModule)
 {
     // 4 rows at speed 3: 0.24 s. Blocks of 1000 frames do not divide the
     // second evenly, so truncating per block would drift.
-    const double seconds = fixtures::SimpleModuleSeconds(4, 3, 125);
-    StartWith(fixtures::SimpleModule(ModuleFormat::Xm, 4, 3, 125));
+    const double seconds = module_writer::SimpleModuleSeconds(4, 3, 125);
+    StartWith(module_writer::SimpleModule(ModuleFormat::Xm, 4, 3, 125));
     constexpr std::int32_t kFrames = 1000;
     std::int64_t total = 0;
     RenderedBlock previous;
@@ -93,7 +93,7 @@ TEST_F(Rendering, TimesHoldToTheEndOfTheModule)
 
 TEST_F(Rendering, BytesPastTheLastWholeFrameAreUntouched)
 {
-    StartWith(fixtures::SimpleModule(ModuleFormat::It, 64));
+    StartWith(module_writer::SimpleModule(ModuleFormat::It, 64));
     RenderedBlock block;
     ASSERT_EQ(Render(kBlockBytes - 1, block), kBlockFrames - 1);
     EXPECT_EQ(block.Bytes, (kBlockFrames - 1) * kStereo16Bytes);
@@ -104,7 +104,7 @@ TEST_F(Rendering, BytesPastTheLastWholeFrameAreUntouched)
 
 TEST_F(Rendering, CapacityBelowOneFrameRendersNothing)
 {
-    StartWith(fixtures::SimpleModule(ModuleFormat::It, 64));
+    StartWith(module_writer::SimpleModule(ModuleFormat::It, 64));
     for (const std::int32_t capacity : {3, 0, -4, std::numeric_limits<std::int32_t>::min()}) {
         SCOPED_TRACE(capacity);
         RenderedBlock block = UntouchedBlock();
@@ -164,7 +164,7 @@ TEST_F(Rendering, HugeBuffersAreFilledInBlocksDumbCanMix)
     ASSERT_NE(buffer.Get(), nullptr) << GetLastError();
     SettingsKeySandbox::WriteDword("LoopedPlayback", 1);
     SettingsKeySandbox::WriteDword("ResamplingQuality", 0);
-    const std::string path = Write(fixtures::LoopingModule(ModuleFormat::It, 4), "loop");
+    const std::string path = Write(module_writer::LoopingModule(ModuleFormat::It, 4), "loop");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         SettingsKeySandbox::WriteDword("Mono", c.mono);
@@ -189,7 +189,7 @@ TEST_F(Rendering, EightBitMonoIsOneUnsignedBytePerFrame)
     SettingsKeySandbox::WriteDword("Mono", 1);
     SettingsKeySandbox::WriteDword("8Bit", 1);
     SettingsKeySandbox::WriteDword("Volume", 0);
-    StartWith(fixtures::SimpleModule(ModuleFormat::S3m, 64));
+    StartWith(module_writer::SimpleModule(ModuleFormat::S3m, 64));
     ASSERT_EQ(state_.BlockAlign(), 1);
     RenderedBlock block;
     ASSERT_EQ(Render(1001, block), 1001);
@@ -202,12 +202,12 @@ TEST_F(Rendering, EightBitMonoIsOneUnsignedBytePerFrame)
 
 TEST_F(Rendering, PlaybackEndsAtTheFirstLoop)
 {
-    const double loopSeconds = fixtures::SimpleModuleSeconds(8, 6, 125);
+    const double loopSeconds = module_writer::SimpleModuleSeconds(8, 6, 125);
     for (const ModuleFormat format : {ModuleFormat::It, ModuleFormat::Mod}) {
-        SCOPED_TRACE(fixtures::ExtensionOf(format));
+        SCOPED_TRACE(module_writer::ExtensionOf(format));
         PlaybackState state;
         state.InitPlayback();
-        ASSERT_TRUE(state.LoadModule(Write(fixtures::LoopingModule(format, 8), "loop").c_str()));
+        ASSERT_TRUE(state.LoadModule(Write(module_writer::LoopingModule(format, 8), "loop").c_str()));
         EXPECT_NEAR(state.Length, ModuleUnits(loopSeconds), ModuleUnits(kTickFrames / double(kRate)));
 
         ScopedLock lock(state.Lock);
@@ -225,8 +225,8 @@ TEST_F(Rendering, PlaybackEndsAtTheFirstLoop)
 TEST_F(Rendering, LoopedPlaybackGoesOnThroughTheLoops)
 {
     SettingsKeySandbox::WriteDword("LoopedPlayback", 1);
-    const double loopSeconds = fixtures::SimpleModuleSeconds(8, 6, 125);
-    StartWith(fixtures::LoopingModule(ModuleFormat::It, 8));
+    const double loopSeconds = module_writer::SimpleModuleSeconds(8, 6, 125);
+    StartWith(module_writer::LoopingModule(ModuleFormat::It, 8));
     const std::int64_t frames = static_cast<std::int64_t>(3.5 * loopSeconds * kRate);
     EXPECT_EQ(RenderUpTo(frames), (frames + kBlockFrames - 1) / kBlockFrames * kBlockFrames);
     EXPECT_GT(Position(), 3 * state_.Length);
@@ -234,19 +234,19 @@ TEST_F(Rendering, LoopedPlaybackGoesOnThroughTheLoops)
 
 TEST_F(Rendering, XmSpeedZeroEndsPlayback)
 {
-    fixtures::ModuleSpec spec = fixtures::SimpleModule(ModuleFormat::Xm, 32);
-    fixtures::NoteEvent stop;
+    module_writer::ModuleDescription description = module_writer::SimpleModule(ModuleFormat::Xm, 32);
+    module_writer::NoteEvent stop;
     stop.row = 4;
-    stop.effect = fixtures::Effect::XmSpeedZero;
-    spec.patterns.front().events.push_back(stop);
-    StartWith(spec);
-    const double fourRows = fixtures::SimpleModuleSeconds(4, 6, 125) * kRate;
+    stop.effect = module_writer::Effect::XmSpeedZero;
+    description.patterns.front().events.push_back(stop);
+    StartWith(description);
+    const double fourRows = module_writer::SimpleModuleSeconds(4, 6, 125) * kRate;
     EXPECT_NEAR(static_cast<double>(RenderUpTo(100 * kBlockFrames)), fourRows, 6 * kTickFrames);
 }
 
 TEST_F(Rendering, RestartMarksOnlyTheNextBlock)
 {
-    StartWith(fixtures::SimpleModule(ModuleFormat::It, 64));
+    StartWith(module_writer::SimpleModule(ModuleFormat::It, 64));
     RenderedBlock block;
     ASSERT_GT(Render(kBlockBytes, block), 0);
     ASSERT_GT(Render(kBlockBytes, block), 0);
@@ -284,7 +284,8 @@ TEST_F(Rendering, RestartPositionsInModuleTime)
         PlaybackState state;
         state.InitPlayback();
         state.Settings.InitialRunthrough = runthrough;
-        ASSERT_TRUE(state.LoadModule(Write(fixtures::SimpleModule(ModuleFormat::It, 64), "long").c_str()));
+        ASSERT_TRUE(
+            state.LoadModule(Write(module_writer::SimpleModule(ModuleFormat::It, 64), "long").c_str()));
         for (const auto& c : cases) {
             SCOPED_TRACE("position " + std::to_string(c.position) + " runthrough " +
                          std::to_string(runthrough));
@@ -303,7 +304,7 @@ TEST_F(Rendering, RestartPositionsInModuleTime)
 
 TEST_F(Rendering, RestartPastTheLargestModuleTimeStopsThere)
 {
-    StartWith(fixtures::SimpleModule(ModuleFormat::It, 16));
+    StartWith(module_writer::SimpleModule(ModuleFormat::It, 16));
     // Its quotient by 152 would wrap to the most negative module time.
     RestartAt(PlaybackState::ModuleToReference(std::numeric_limits<std::int32_t>::max()) + 152);
     EXPECT_EQ(Position(), std::numeric_limits<std::int32_t>::max());
@@ -311,7 +312,7 @@ TEST_F(Rendering, RestartPastTheLargestModuleTimeStopsThere)
 
 TEST_F(Rendering, RestartAfterTheEndPlaysAgainAndEndsAgain)
 {
-    StartWith(fixtures::LoopingModule(ModuleFormat::It, 8));
+    StartWith(module_writer::LoopingModule(ModuleFormat::It, 8));
     const std::int64_t loopFrames = RenderUpTo(std::numeric_limits<std::int64_t>::max());
     RenderedBlock block;
     ASSERT_EQ(Render(kBlockBytes, block), 0);

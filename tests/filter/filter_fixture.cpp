@@ -15,9 +15,10 @@ std::wstring Widen(const std::string& ansi)
     return wide;
 }
 
-std::wstring FilterTest::Write(const fixtures::ModuleSpec& spec, const std::string& name)
+std::wstring FilterTest::Write(const module_writer::ModuleDescription& description, const std::string& name)
 {
-    return Widen(fixtures::WriteModuleFile(spec, folder_.Path(), name + fixtures::ExtensionOf(spec.format)));
+    return Widen(module_writer::WriteModuleFile(description, folder_.Path(),
+                                                name + module_writer::ExtensionOf(description.format)));
 }
 
 std::string FilterTest::AnsiPath(const std::wstring& path) const
@@ -63,12 +64,12 @@ ComPtr<IMediaSeeking> FilterTest::PinSeeking(IBaseFilter* filter)
     return seeking;
 }
 
-fixtures::ModuleSpec ShortModule(fixtures::ModuleFormat format, double seconds)
+module_writer::ModuleDescription ShortModule(module_writer::ModuleFormat format, double seconds)
 {
     constexpr int kSpeed = 3;
     constexpr int kTempo = 250;
     const int rows = std::max(1, static_cast<int>(seconds / (kSpeed * 2.5 / kTempo) + 0.5));
-    return fixtures::SimpleModule(format, rows, kSpeed, kTempo);
+    return module_writer::SimpleModule(format, rows, kSpeed, kTempo);
 }
 
 HRESULT ConnectStraight(Graph& graph, IBaseFilter* source, IBaseFilter* sink, IPin* sinkInput)

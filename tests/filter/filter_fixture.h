@@ -29,8 +29,9 @@ protected:
     // A setting for the filters made afterwards.
     static void SetSetting(const char* name, DWORD value) { SettingsKeySandbox::WriteDword(name, value); }
 
-    // Writes `spec` into the test's folder; the path, wide.
-    std::wstring Write(const fixtures::ModuleSpec& spec, const std::string& name = "module");
+    // Writes `description` into the test's folder; the path, wide.
+    std::wstring Write(const module_writer::ModuleDescription& description,
+                       const std::string& name = "module");
     std::string AnsiPath(const std::wstring& path) const;
 
     // A new filter with one reference; the test fails if it cannot be made.
@@ -48,7 +49,7 @@ protected:
 
 // A module that plays for about `seconds` with short rows (speed 3, tempo
 // 250: 30 ms a row), one looped square note to the end.
-fixtures::ModuleSpec ShortModule(fixtures::ModuleFormat format, double seconds);
+module_writer::ModuleDescription ShortModule(module_writer::ModuleFormat format, double seconds);
 
 // `source` and `sink` in `graph`, the source's output connected straight to
 // `sinkInput`, a pin of `sink`: the connection's result.

@@ -17,7 +17,7 @@
 
 namespace {
 
-using fixtures::ModuleFormat;
+using module_writer::ModuleFormat;
 
 ComPtr<IFileSourceFilter> FileSource(IBaseFilter* filter)
 {
@@ -190,8 +190,8 @@ TEST_F(FilterTest, RefusedLoadsKeepWhatWasLoadedBefore)
 {
     const std::wstring good = Write(ShortModule(ModuleFormat::It, 0.2), "good");
     const std::wstring junk =
-        Widen(fixtures::WriteBytesFile(std::vector<std::uint8_t>(300, 0x47), folder_.Path(), "junk.xm"));
-    const std::wstring empty = Widen(fixtures::WriteBytesFile({}, folder_.Path(), "empty.it"));
+        Widen(module_writer::WriteBytesFile(std::vector<std::uint8_t>(300, 0x47), folder_.Path(), "junk.xm"));
+    const std::wstring empty = Widen(module_writer::WriteBytesFile({}, folder_.Path(), "empty.it"));
     const std::wstring missing = Widen(folder_.File("missing.s3m"));
     const struct {
         const char* name;
@@ -226,7 +226,7 @@ TEST_F(FilterTest, APathIsConvertedToTheAnsiCodePage)
     // "é" exists in every Western code page; "中" in none of them, and
     // becomes the default character, so the file is not found.
     const std::string written =
-        fixtures::WriteModuleFile(ShortModule(ModuleFormat::It, 0.2), folder_.Path(), "a.it");
+        module_writer::WriteModuleFile(ShortModule(ModuleFormat::It, 0.2), folder_.Path(), "a.it");
     const std::wstring western = Widen(folder_.Path()) + L"\\caf\u00e9.it";
     const std::wstring chinese = Widen(folder_.Path()) + L"\\\u4e2d.it";
     ASSERT_TRUE(CopyFileW(Widen(written).c_str(), western.c_str(), FALSE));
@@ -338,19 +338,19 @@ TEST_F(FilterTest, GetCurFileHandsOutAWholeCopyOrNothing)
 
 TEST_F(FilterTest, ReportsTheTitleAndTheSongMessage)
 {
-    const fixtures::ModuleSpec plain = ShortModule(ModuleFormat::It, 0.2);
-    fixtures::ModuleSpec withMessage = plain;
+    const module_writer::ModuleDescription plain = ShortModule(ModuleFormat::It, 0.2);
+    module_writer::ModuleDescription withMessage = plain;
     withMessage.title = "Song of Tralmo";
     withMessage.songMessage = "line one\rline two";
-    fixtures::ModuleSpec untitled = plain;
+    module_writer::ModuleDescription untitled = plain;
     untitled.title = "";
-    fixtures::ModuleSpec xm = ShortModule(ModuleFormat::Xm, 0.2);
+    module_writer::ModuleDescription xm = ShortModule(ModuleFormat::Xm, 0.2);
     xm.title = "An XM";
-    fixtures::ModuleSpec s3m = ShortModule(ModuleFormat::S3m, 0.2);
+    module_writer::ModuleDescription s3m = ShortModule(ModuleFormat::S3m, 0.2);
     s3m.title = "An S3M";
     const struct {
         const char* name;
-        const fixtures::ModuleSpec* spec;
+        const module_writer::ModuleDescription* module;
         const wchar_t* title;
         HRESULT description;
         const wchar_t* message;
@@ -363,7 +363,7 @@ TEST_F(FilterTest, ReportsTheTitleAndTheSongMessage)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ComPtr<IBaseFilter> filter = LoadedFilter(Write(*c.spec, c.name));
+        ComPtr<IBaseFilter> filter = LoadedFilter(Write(*c.module, c.name));
         ComPtr<IAMMediaContent> content = MediaContent(filter.Get());
         BSTR text = nullptr;
         EXPECT_EQ(content->get_Title(&text), S_OK);
@@ -494,7 +494,7 @@ TEST_F(FilterTest, NothingLeaksOverManyLives)
 {
     const std::wstring path = Write(ShortModule(ModuleFormat::It, 0.2));
     const std::wstring junk =
-        Widen(fixtures::WriteBytesFile(std::vector<std::uint8_t>(300, 0x47), folder_.Path(), "junk.it"));
+        Widen(module_writer::WriteBytesFile(std::vector<std::uint8_t>(300, 0x47), folder_.Path(), "junk.it"));
     const auto objectLife = [&] {
         ComPtr<IBaseFilter> filter = NewFilter();
         ComPtr<IFileSourceFilter> source = FileSource(filter.Get());

@@ -6,7 +6,7 @@
 
 namespace {
 
-using fixtures::ModuleFormat;
+using module_writer::ModuleFormat;
 
 constexpr LONGLONG kUntouched = 0x5A5A5A5A5A5ALL;
 

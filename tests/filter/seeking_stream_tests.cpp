@@ -15,7 +15,7 @@
 
 namespace {
 
-using fixtures::ModuleFormat;
+using module_writer::ModuleFormat;
 
 constexpr LONGLONG kSecond = 10000000;
 constexpr DWORD kReturning = AM_SEEKING_AbsolutePositioning | AM_SEEKING_ReturnTime;
@@ -79,9 +79,9 @@ void ExpectSeekRecorded(const std::vector<SinkEvent>& events, LONGLONG requested
 class SeekingStreams : public FilterTest {
 protected:
     // Our filter and a recording sink, connected in a graph without a clock.
-    void Build(const fixtures::ModuleSpec& spec)
+    void Build(const module_writer::ModuleDescription& description)
     {
-        path_ = Write(spec);
+        path_ = Write(description);
         source_ = LoadedFilter(path_);
         sink_ = RecordingSink::Create();
         sinkFilter_ = Adopt(sink_);
@@ -175,7 +175,7 @@ TEST_F(SeekingStreams, ManySeeksInQuickSuccessionEachLeaveAWellFormedStream)
 {
     // A module that loops for ever keeps the worker streaming throughout.
     SetSetting("LoopedPlayback", 1);
-    Build(fixtures::LoopingModule(ModuleFormat::It, 16, 3, 250));
+    Build(module_writer::LoopingModule(ModuleFormat::It, 16, 3, 250));
     ASSERT_TRUE(SUCCEEDED(graph_.control->Run()));
     ASSERT_TRUE(sink_->WaitForSamples(4, 5000));
 

@@ -11,7 +11,7 @@
 
 namespace {
 
-using fixtures::ModuleFormat;
+using module_writer::ModuleFormat;
 
 struct Format {
     const char* name;
@@ -146,7 +146,7 @@ TEST_F(Streaming, PlaysToTheEndExactlyAsDumbRendersIt)
 TEST_F(Streaming, XmS3mAndModPlayToTheEndToo)
 {
     for (const ModuleFormat format : {ModuleFormat::Xm, ModuleFormat::S3m, ModuleFormat::Mod}) {
-        SCOPED_TRACE(fixtures::ExtensionOf(format));
+        SCOPED_TRACE(module_writer::ExtensionOf(format));
         const std::wstring path = Write(ShortModule(format, 0.3));
         ComPtr<IBaseFilter> source = LoadedFilter(path);
         GrabberChain chain(source.Get(), false);

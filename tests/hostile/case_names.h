@@ -1,4 +1,4 @@
-// GoogleTest names for the hostile cases of the fixtures' table.
+// GoogleTest names for the hostile cases of the module writer's table.
 #pragma once
 
 #include <algorithm>
@@ -6,14 +6,14 @@
 
 #include "hostile_modules.h"
 
-inline std::string TestNameOf(const fixtures::HostileModule& module)
+inline std::string TestNameOf(const module_writer::HostileModule& module)
 {
     std::string name = module.name;
     std::replace(name.begin(), name.end(), '-', '_');
     return name;
 }
 
-inline const char* OutcomeOf(const fixtures::HostileModule& module)
+inline const char* OutcomeOf(const module_writer::HostileModule& module)
 {
-    return module.outcome == fixtures::HostileOutcome::Plays ? "plays" : "refused";
+    return module.outcome == module_writer::HostileOutcome::Plays ? "plays" : "refused";
 }

@@ -19,7 +19,7 @@
 
 namespace {
 
-using fixtures::HostileModule;
+using module_writer::HostileModule;
 
 constexpr std::int32_t kBlockBytes = 4096 * 4; // the default buffer: 4096 frames of 16-bit stereo
 constexpr std::int64_t kFramesPlayed = 3 * 44100;
@@ -27,8 +27,8 @@ constexpr REFERENCE_TIME kOneSecond = 10000000;
 
 std::string WriteCase(const HostileModule& module, const fixtures::TempFolder& folder)
 {
-    return fixtures::WriteBytesFile(module.bytes, folder.Path(),
-                                    module.name + fixtures::ExtensionOf(module.format));
+    return module_writer::WriteBytesFile(module.bytes, folder.Path(),
+                                         module.name + module_writer::ExtensionOf(module.format));
 }
 
 // Renders blocks under the lock, as the pin's fill does, until the module
@@ -94,7 +94,7 @@ TEST_P(HostileThroughCore, LoadModuleRefusesOrPlaysWithoutOutputFilesOrDelay)
     CoreRun run;
     const Observation seen = Observe([&] { run = LoadAndPlay(path); });
 
-    EXPECT_EQ(run.loaded, module.outcome == fixtures::HostileOutcome::Plays ? TRUE : FALSE);
+    EXPECT_EQ(run.loaded, module.outcome == module_writer::HostileOutcome::Plays ? TRUE : FALSE);
     if (run.loaded) {
         EXPECT_GT(run.framesPlayed, 0);
         EXPECT_EQ(run.lengthModule < 0, !measured) << run.lengthModule;
@@ -105,7 +105,7 @@ TEST_P(HostileThroughCore, LoadModuleRefusesOrPlaysWithoutOutputFilesOrDelay)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, HostileThroughCore,
-                         ::testing::Combine(::testing::ValuesIn(fixtures::HostileModules()),
+                         ::testing::Combine(::testing::ValuesIn(module_writer::HostileModules()),
                                             ::testing::Bool()),
                          [](const ::testing::TestParamInfo<std::tuple<HostileModule, bool>>& info) {
                              return TestNameOf(std::get<0>(info.param)) +
@@ -125,11 +125,11 @@ TEST_F(HostileCore, ModulesThatNeverEndAreMeasuredForHoursInAFewSeconds)
 {
     constexpr std::int32_t kOneHourModule = 3600 * 65536;
     for (const char* name : {"it-patterns-without-rows", "xm-patterns-without-rows"}) {
-        const std::string path = WriteCase(fixtures::HostileModuleNamed(name), folder_);
+        const std::string path = WriteCase(module_writer::HostileModuleNamed(name), folder_);
         const CoreRun run = LoadAndPlay(path);
         EXPECT_TRUE(run.loaded) << name;
         EXPECT_GT(run.lengthModule, kOneHourModule) << name;
-        EXPECT_LE(run.lengthModule, fixtures::kLongestMeasuredLengthModule) << name;
+        EXPECT_LE(run.lengthModule, module_writer::kLongestMeasuredLengthModule) << name;
         EXPECT_LT(run.loadSeconds, kFewSeconds) << name;
         EXPECT_GE(run.framesPlayed, kFramesPlayed + kFramesPlayed / 3) << name << ": plays on";
     }
@@ -140,7 +140,7 @@ TEST_F(HostileCore, ModulesThatNeverEndAreMeasuredForHoursInAFewSeconds)
 TEST_F(HostileCore, NoCaseLeavesMemoryBehind)
 {
     std::vector<std::string> paths;
-    for (const HostileModule& module : fixtures::HostileModules()) {
+    for (const HostileModule& module : module_writer::HostileModules()) {
         paths.push_back(WriteCase(module, folder_));
     }
     const auto everyCase = [&] {

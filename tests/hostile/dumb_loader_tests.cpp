@@ -14,8 +14,8 @@
 
 namespace {
 
-using fixtures::HostileModule;
-using fixtures::ModuleFormat;
+using module_writer::HostileModule;
+using module_writer::ModuleFormat;
 
 struct PathLoader {
     const char* name;
@@ -42,8 +42,8 @@ TEST_P(HostileThroughDumb, IsRefusedOrPlaysWithoutOutputFilesOrDelay)
 {
     const HostileModule& module = GetParam();
     const fixtures::TempFolder folder;
-    const std::string path = fixtures::WriteBytesFile(module.bytes, folder.Path(),
-                                                      module.name + fixtures::ExtensionOf(module.format));
+    const std::string path = module_writer::WriteBytesFile(
+        module.bytes, folder.Path(), module.name + module_writer::ExtensionOf(module.format));
     dumb_register_stdfiles();
 
     std::vector<std::string> accepted;
@@ -71,7 +71,7 @@ TEST_P(HostileThroughDumb, IsRefusedOrPlaysWithoutOutputFilesOrDelay)
     for (const std::string& name : accepted) {
         acceptedBy += " " + name;
     }
-    if (module.outcome == fixtures::HostileOutcome::Refused) {
+    if (module.outcome == module_writer::HostileOutcome::Refused) {
         EXPECT_TRUE(accepted.empty()) << "accepted by" << acceptedBy;
     } else {
         EXPECT_EQ(ownFormatLoads, 2) << "accepted by" << acceptedBy;
@@ -82,7 +82,7 @@ TEST_P(HostileThroughDumb, IsRefusedOrPlaysWithoutOutputFilesOrDelay)
     EXPECT_LT(seen.seconds, 2 * kFewSeconds) << "eight loads and their rendering";
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, HostileThroughDumb, ::testing::ValuesIn(fixtures::HostileModules()),
+INSTANTIATE_TEST_SUITE_P(Cases, HostileThroughDumb, ::testing::ValuesIn(module_writer::HostileModules()),
                          [](const ::testing::TestParamInfo<HostileModule>& info) {
                              return TestNameOf(info.param);
                          });

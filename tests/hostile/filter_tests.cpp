@@ -16,7 +16,7 @@
 
 namespace {
 
-using fixtures::HostileModule;
+using module_writer::HostileModule;
 
 // Enough samples to show that the stream runs (4096 frames each).
 constexpr size_t kSamplesWanted = 20;
@@ -43,8 +43,8 @@ class HostileThroughFilter : public FilterTest, public ::testing::WithParamInter
 TEST_P(HostileThroughFilter, LoadFailsOrTheGraphPlaysWithoutOutputFilesOrDelay)
 {
     const HostileModule& module = GetParam();
-    const std::wstring path = Widen(fixtures::WriteBytesFile(
-        module.bytes, folder_.Path(), module.name + fixtures::ExtensionOf(module.format)));
+    const std::wstring path = Widen(module_writer::WriteBytesFile(
+        module.bytes, folder_.Path(), module.name + module_writer::ExtensionOf(module.format)));
     const ComPtr<IBaseFilter> filter = NewFilter();
     ASSERT_TRUE(filter);
     ComPtr<IFileSourceFilter> source;
@@ -71,7 +71,7 @@ TEST_P(HostileThroughFilter, LoadFailsOrTheGraphPlaysWithoutOutputFilesOrDelay)
         samples = chain.collector.Samples().size();
     });
 
-    if (module.outcome == fixtures::HostileOutcome::Refused) {
+    if (module.outcome == module_writer::HostileOutcome::Refused) {
         EXPECT_EQ(loaded, E_FAIL);
     } else {
         EXPECT_EQ(loaded, S_OK);
@@ -84,7 +84,7 @@ TEST_P(HostileThroughFilter, LoadFailsOrTheGraphPlaysWithoutOutputFilesOrDelay)
     EXPECT_TRUE(seen.filesMade.empty()) << seen.filesMade.front();
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, HostileThroughFilter, ::testing::ValuesIn(fixtures::HostileModules()),
+INSTANTIATE_TEST_SUITE_P(Cases, HostileThroughFilter, ::testing::ValuesIn(module_writer::HostileModules()),
                          [](const ::testing::TestParamInfo<HostileModule>& info) {
                              return TestNameOf(info.param);
                          });
@@ -131,9 +131,9 @@ protected:
 
 TEST_F(TwoFiltersAtOnce, GiveTheSamePcmAsEachAlone)
 {
-    const std::wstring first = Write(fixtures::CompressedItModule(8, 6.0), "first");
-    fixtures::ModuleSpec other = fixtures::CompressedItModule(12, 5.0);
-    other.samples[0].waveform = fixtures::Waveform::Noise;
+    const std::wstring first = Write(module_writer::CompressedItModule(8, 6.0), "first");
+    module_writer::ModuleDescription other = module_writer::CompressedItModule(12, 5.0);
+    other.samples[0].waveform = module_writer::Waveform::Noise;
     const std::wstring second = Write(other, "second");
 
     const Played firstAlone = LoadAndPlay(first);

@@ -24,7 +24,7 @@ extern "C" {
 
 namespace {
 
-using fixtures::ModuleFormat;
+using module_writer::ModuleFormat;
 
 // {11111111-2222-3333-4444-555555555555}: no class of ours, nor anyone's.
 const char kUnregisteredClsid[] = "{11111111-2222-3333-4444-555555555555}";
@@ -123,7 +123,8 @@ protected:
 
     std::string WriteModule(ModuleFormat format, const std::string& name)
     {
-        return fixtures::WriteModuleFile(fixtures::SimpleModule(format, 8, 3, 250), folder_.Path(), name);
+        return module_writer::WriteModuleFile(module_writer::SimpleModule(format, 8, 3, 250), folder_.Path(),
+                                              name);
     }
 
     // The filters the player makes write their settings back when they go.
@@ -147,10 +148,10 @@ protected:
             return folder_.File("missing.it");
         }
         if (name == "NotAModule") {
-            return fixtures::WriteBytesFile({'h', 'e', 'l', 'l', 'o'}, folder_.Path(), "hello.it");
+            return module_writer::WriteBytesFile({'h', 'e', 'l', 'l', 'o'}, folder_.Path(), "hello.it");
         }
         if (name == "NeitherModuleNorMedia") {
-            return fixtures::WriteBytesFile({'h', 'e', 'l', 'l', 'o'}, folder_.Path(), "hello.txt");
+            return module_writer::WriteBytesFile({'h', 'e', 'l', 'l', 'o'}, folder_.Path(), "hello.txt");
         }
         if (name == "FilterNotRegistered") {
             EXPECT_EQ(RunRegsvr32(true), 0u);
@@ -245,8 +246,8 @@ TEST_P(WavOutput, HoldsExactlyWhatTheModuleRenders)
     SettingsKeySandbox::WriteDword("Mono", pcm.channels == 1 ? 1 : 0);
     SettingsKeySandbox::WriteDword("8Bit", pcm.bits == 8 ? 1 : 0);
     // Long enough for several buffers, short enough to stay quick.
-    const std::string module = fixtures::WriteModuleFile(fixtures::SimpleModule(ModuleFormat::It, 32, 3, 200),
-                                                         folder_.Path(), "tune.it");
+    const std::string module = module_writer::WriteModuleFile(
+        module_writer::SimpleModule(ModuleFormat::It, 32, 3, 200), folder_.Path(), "tune.it");
     const std::string wav = folder_.File("tune.wav");
 
     const ProgramResult result =
@@ -289,10 +290,11 @@ INSTANTIATE_TEST_SUITE_P(Formats, WavOutput,
 
 TEST_F(Player, DescribesTitleDurationFormatAndSongMessage)
 {
-    fixtures::ModuleSpec spec = fixtures::SimpleModule(ModuleFormat::It, 16, 6, 125); // 1.92 s
-    spec.title = "Described";
-    spec.songMessage = "First line\rSecond line\r";
-    const std::string module = fixtures::WriteModuleFile(spec, folder_.Path(), "described.it");
+    module_writer::ModuleDescription description =
+        module_writer::SimpleModule(ModuleFormat::It, 16, 6, 125); // 1.92 s
+    description.title = "Described";
+    description.songMessage = "First line\rSecond line\r";
+    const std::string module = module_writer::WriteModuleFile(description, folder_.Path(), "described.it");
 
     const ProgramResult result = RunPlayer(L"--info " + Quoted(WideFromAnsi(module)));
 

@@ -21,7 +21,7 @@
 
 namespace {
 
-using fixtures::ModuleFormat;
+using module_writer::ModuleFormat;
 
 // {11111111-2222-3333-4444-555555555555}: no class of ours.
 const CLSID kForeignClsid = {0x11111111, 0x2222, 0x3333, {0x44, 0x44, 0x55, 0x55, 0x55, 0x55, 0x55, 0x55}};
@@ -100,8 +100,8 @@ class EachFormat : public RegisteredSource, public ::testing::WithParamInterface
 TEST_P(EachFormat, PlaysToTheEndThroughTheRegisteredFilter)
 {
     const std::string path =
-        fixtures::WriteModuleFile(fixtures::SimpleModule(GetParam(), 8, 3, 250), folder_.Path(),
-                                  std::string("tune") + fixtures::ExtensionOf(GetParam()));
+        module_writer::WriteModuleFile(module_writer::SimpleModule(GetParam(), 8, 3, 250), folder_.Path(),
+                                       std::string("tune") + module_writer::ExtensionOf(GetParam()));
     // A renderer in the graph first is the one Render() chooses; with no clock
     // it takes samples as fast as they come.
     ComPtr<IBaseFilter> renderer;
@@ -139,13 +139,13 @@ INSTANTIATE_TEST_SUITE_P(Formats, EachFormat,
                          ::testing::Values(ModuleFormat::It, ModuleFormat::Xm, ModuleFormat::S3m,
                                            ModuleFormat::Mod),
                          [](const ::testing::TestParamInfo<ModuleFormat>& info) {
-                             return std::string(fixtures::ExtensionOf(info.param) + 1);
+                             return std::string(module_writer::ExtensionOf(info.param) + 1);
                          });
 
 TEST_F(RegisteredSource, AddsNothingWhenTheFilterRefusesTheFile)
 {
-    const std::string path =
-        fixtures::WriteBytesFile({'n', 'o', 't', ' ', 'a', ' ', 'm', 'o', 'd'}, folder_.Path(), "text.it");
+    const std::string path = module_writer::WriteBytesFile({'n', 'o', 't', ' ', 'a', ' ', 'm', 'o', 'd'},
+                                                           folder_.Path(), "text.it");
     ComPtr<IBaseFilter> source;
 
     EXPECT_EQ(AddRegisteredSourceFilter(graph_.Get(), WideFromAnsi(path), source.Receive()), E_FAIL);
@@ -156,7 +156,7 @@ TEST_F(RegisteredSource, AddsNothingWhenTheFilterRefusesTheFile)
 
 TEST_F(RegisteredSource, AddsNothingForAnExtensionWithoutEntry)
 {
-    const std::string path = fixtures::WriteBytesFile({1, 2, 3}, folder_.Path(), "data.tralmo-unknown");
+    const std::string path = module_writer::WriteBytesFile({1, 2, 3}, folder_.Path(), "data.tralmo-unknown");
     ComPtr<IBaseFilter> source;
 
     EXPECT_EQ(AddRegisteredSourceFilter(graph_.Get(), WideFromAnsi(path), source.Receive()), S_FALSE);

@@ -11,13 +11,13 @@
 
 namespace {
 
-using fixtures::Effect;
-using fixtures::ModuleFormat;
-using fixtures::ModuleSpec;
-using fixtures::NoteEvent;
-using fixtures::PatternSpec;
-using fixtures::SampleSpec;
-using fixtures::Waveform;
+using module_writer::Effect;
+using module_writer::ModuleDescription;
+using module_writer::ModuleFormat;
+using module_writer::NoteEvent;
+using module_writer::PatternDescription;
+using module_writer::SampleDescription;
+using module_writer::Waveform;
 
 constexpr int kRest = -3; // a melody step that silences the lead
 constexpr int kHold = -4; // a melody step that lets the lead ring on
@@ -33,9 +33,9 @@ struct Bar {
     int lead[8];
 };
 
-SampleSpec LoopedSample(const char* name, Waveform waveform, int volume)
+SampleDescription LoopedSample(const char* name, Waveform waveform, int volume)
 {
-    SampleSpec sample;
+    SampleDescription sample;
     sample.name = name;
     sample.waveform = waveform;
     sample.volume = volume;
@@ -45,14 +45,14 @@ SampleSpec LoopedSample(const char* name, Waveform waveform, int volume)
     return sample;
 }
 
-void AddBar(PatternSpec& pattern, int firstRow, const Bar& bar, bool lastBar)
+void AddBar(PatternDescription& pattern, int firstRow, const Bar& bar, bool lastBar)
 {
     std::vector<NoteEvent>& events = pattern.events;
     for (int step = 0; step < 8; ++step) {
         const int row = firstRow + 2 * step;
         const int note = bar.lead[step];
         if (note == kRest) {
-            events.push_back({row, Lead, fixtures::kNoNote, 0, 0});
+            events.push_back({row, Lead, module_writer::kNoNote, 0, 0});
         } else if (note != kHold) {
             events.push_back({row, Lead, note, LeadSine, 48});
         }
@@ -67,14 +67,14 @@ void AddBar(PatternSpec& pattern, int firstRow, const Bar& bar, bool lastBar)
     if (lastBar) {
         // Fade the whole band on the last rows, so the loop back is silent.
         for (int channel : {Lead, Bass, Third, Fifth}) {
-            events.push_back({firstRow + 15, channel, fixtures::kNoNote, 0, 0});
+            events.push_back({firstRow + 15, channel, module_writer::kNoNote, 0, 0});
         }
     }
 }
 
-PatternSpec Verse(const std::vector<Bar>& bars, bool endsSong)
+PatternDescription Verse(const std::vector<Bar>& bars, bool endsSong)
 {
-    PatternSpec pattern;
+    PatternDescription pattern;
     pattern.rows = 64;
     for (std::size_t i = 0; i < bars.size(); ++i) {
         AddBar(pattern, static_cast<int>(i) * 16, bars[i], endsSong && i + 1 == bars.size());
@@ -82,22 +82,23 @@ PatternSpec Verse(const std::vector<Bar>& bars, bool endsSong)
     return pattern;
 }
 
-ModuleSpec DemoTune()
+ModuleDescription DemoTune()
 {
-    ModuleSpec spec;
-    spec.format = ModuleFormat::It;
-    spec.title = "Tralmo Demo";
-    spec.channels = 5;
-    spec.speed = 6;
-    spec.tempo = 132;
+    ModuleDescription description;
+    description.format = ModuleFormat::It;
+    description.title = "Tralmo Demo";
+    description.channels = 5;
+    description.speed = 6;
+    description.tempo = 132;
 
-    SampleSpec hat;
+    SampleDescription hat;
     hat.name = "hat";
     hat.waveform = Waveform::Noise;
     hat.lengthFrames = 700;
     hat.volume = 40;
-    spec.samples = {LoopedSample("lead", Waveform::Sine, 64), LoopedSample("bass", Waveform::Square, 48),
-                    LoopedSample("pad", Waveform::Saw, 40), hat};
+    description.samples = {LoopedSample("lead", Waveform::Sine, 64),
+                           LoopedSample("bass", Waveform::Square, 48), LoopedSample("pad", Waveform::Saw, 40),
+                           hat};
 
     // IT notes: 60 is middle C. C major, A minor, F major, G major.
     const std::vector<Bar> first = {
@@ -118,15 +119,15 @@ ModuleSpec DemoTune()
         {43, 71, 74, {74, 71, 67, 71, 74, 77, 74, 71}},
         {48, 64, 67, {72, kHold, kHold, kHold, kHold, kHold, kHold, kRest}},
     };
-    spec.patterns = {Verse(first, false), Verse(second, false), Verse(ending, true)};
-    spec.orders = {0, 1, 0, 2};
-    spec.songMessage = "Tralmo Demo\r"
-                       "\r"
-                       "A little tune in C, written note by note\r"
-                       "by the Tralmo project's own module writer.\r"
-                       "\r"
-                       "Played by the Tralmo Source Filter through DirectShow.\r";
-    return spec;
+    description.patterns = {Verse(first, false), Verse(second, false), Verse(ending, true)};
+    description.orders = {0, 1, 0, 2};
+    description.songMessage = "Tralmo Demo\r"
+                              "\r"
+                              "A little tune in C, written note by note\r"
+                              "by the Tralmo project's own module writer.\r"
+                              "\r"
+                              "Played by the Tralmo Source Filter through DirectShow.\r";
+    return description;
 }
 
 } // namespace
@@ -138,7 +139,7 @@ int main(int argc, char** argv)
         return 1;
     }
     try {
-        const std::vector<std::uint8_t> bytes = fixtures::WriteModule(DemoTune());
+        const std::vector<std::uint8_t> bytes = module_writer::WriteModule(DemoTune());
         std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         out.close();
