@@ -8,7 +8,10 @@
 #   scripts/fuzz.sh --replay
 #       runs every regression input once
 #   scripts/fuzz.sh --smoke
-#       the regression inputs, then 20 seconds per format (CI)
+#       the regression inputs, then 20 seconds per format
+#   scripts/fuzz.sh --build
+#       only builds and writes the inputs (the test suite's first step; it
+#       then replays and fuzzes each format for 20 seconds as separate tests)
 #
 # Everything goes under $TRALMO_FUZZ_DIR (default build-fuzz/): the build,
 # inputs/<format>/ (seeds) and inputs/regression/, corpus/<format>/ (kept
@@ -29,6 +32,7 @@ while [ $# -gt 0 ]; do
         --workers) workers=$2; shift 2 ;;
         --replay) mode=replay; shift ;;
         --smoke) mode=smoke; shift ;;
+        --build) mode=build; shift ;;
         *) echo "fuzz: unknown argument $1" >&2; exit 2 ;;
     esac
 done
@@ -36,8 +40,8 @@ case "$mode" in
     fuzz)
         case "$format" in it|xm|s3m|mod) ;; *) echo "fuzz: --format is it, xm, s3m or mod" >&2; exit 2 ;; esac
         [ "$seconds" -gt 0 ] || { echo "fuzz: --seconds is needed" >&2; exit 2; } ;;
-    replay|smoke) ;;
-    *) echo "usage: $0 --format it|xm|s3m|mod --seconds N [--workers N] | --replay | --smoke" >&2; exit 2 ;;
+    replay|smoke|build) ;;
+    *) echo "usage: $0 --format it|xm|s3m|mod --seconds N [--workers N] | --replay | --smoke | --build" >&2; exit 2 ;;
 esac
 
 # An input that takes longer counts as a hang (the slowest legal ones keep
@@ -51,10 +55,15 @@ build() {
     # the rest of UBSan stay on.
     local flags="-m32 -g -fsanitize=address,undefined -fno-sanitize=shift-base -fno-sanitize-recover=all"
     flags+=" -fsanitize=fuzzer-no-link"
-    cmake -S "$root/fuzz" -B "$work/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    local log="$work/logs/build.log"
+    if ! { cmake -S "$root/fuzz" -B "$work/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-        -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" >/dev/null
-    cmake --build "$work/build" --parallel >/dev/null
+        -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" &&
+        cmake --build "$work/build" --parallel; } >"$log" 2>&1; then
+        tail -n 40 "$log" >&2
+        echo "fuzz: the build failed; see $log" >&2
+        return 1
+    fi
     # Written aside and swapped in only when changed: runs for the other
     # formats may be reading them.
     local fresh="$work/inputs.$$"
@@ -127,6 +136,7 @@ flock 9
 build
 flock -u 9
 case "$mode" in
+    build) ;;
     replay) replay ;;
     fuzz) fuzz_format "$format" "$seconds" "$workers" ;;
     smoke)

@@ -5,48 +5,58 @@
 #
 #   scripts/play.sh [player options] [FILE]
 #
-# Without FILE it plays the project's demo tune. Player options, in any order
-# with FILE: --wav OUT.wav (write the PCM instead of playing), --info,
-# --no-progress, --help.
-# Machines without a sound card play to a null audio device.
+# Without FILE it plays the project's demo tune. The options are the player's
+# (scripts/play.sh --help lists them), in any order with FILE. Machines
+# without a sound card play to a null audio device.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-build_dir="${TRALMO_BUILD_DIR:-$root/build}"
+. "$(dirname "$0")/common.sh"
 
-# The module may stand anywhere among the options; it and the WAV file are
-# handed to the player as Windows paths once the prefix exists.
+# The player's options, for finding FILE among them; the player itself checks
+# the command line and says what is wrong with it.
+switches=" --info --no-progress --help -h /? --mono --8bit --loop --quick "
+options_with_value=" --wav --rate --quality --voices --volume --buffer "
+
 file=""
-wav=""
-options=()
+files=0
+understood=1
+plays_aloud=1
+help=0
+arguments=("$@")
 while [ $# -gt 0 ]; do
+    if [[ $options_with_value == *" $1 "* ]]; then
+        [ "$1" != --wav ] || plays_aloud=0
+        [ $# -ge 2 ] || understood=0
+        shift $(($# >= 2 ? 2 : 1))
+        continue
+    fi
     case $1 in
-        --wav)
-            if [ $# -lt 2 ]; then
-                options+=("$1") # the player says what is missing
-                shift
-            else
-                wav=$2
-                shift 2
-            fi
-            ;;
-        -*) options+=("$1"); shift ;;
-        *)
-            if [ -z "$file" ]; then file=$1; else options+=("$1"); fi
-            shift
-            ;;
+        --info) plays_aloud=0 ;;
+        --help | -h | /\?) plays_aloud=0; help=1 ;;
     esac
+    if [[ $switches == *" $1 "* ]]; then
+        :
+    elif [[ $1 == -?* ]]; then
+        understood=0
+    else
+        file=$1
+        files=$((files + 1))
+    fi
+    shift
 done
-if [ -n "$file" ] && [ ! -f "$file" ]; then
-    # The player says the same, but only after the whole setup.
-    echo "play: $file: no such file" >&2
-    exit 2
+[ "$files" -le 1 ] || understood=0
+
+# The player says the same, but only after the whole set-up.
+if [ -n "$file" ]; then
+    if [ -d "$file" ]; then
+        echo "$0: $file is a folder, not a file" >&2
+        exit 2
+    elif [ ! -e "$file" ]; then
+        echo "$0: $file: no such file" >&2
+        exit 2
+    fi
 fi
 
-"$root/scripts/setup.sh"
-"$root/scripts/build.sh"
-
-. "$root/scripts/wine-env.sh"
-tralmo_wine_env "$build_dir"
+tralmo_prepare play tralmo tralmo_player tralmo_demo
 
 # A sound card, or a sound server that ALSA's default device reaches.
 has_sound_output() {
@@ -55,47 +65,71 @@ has_sound_output() {
     [ -S "${XDG_RUNTIME_DIR:-/nonexistent}/pulse/native" ] && return 0
     return 1
 }
-plays_aloud=1
-[ -z "$wav" ] || plays_aloud=0
-for option in ${options[@]+"${options[@]}"}; do
-    case $option in --wav | --info | --help | -h) plays_aloud=0 ;; esac
-done
 if ! has_sound_output; then
-    if [ "$plays_aloud" -eq 1 ]; then
-        echo "play: no sound card found; playing to a null audio device"
+    if [ "$plays_aloud" -eq 1 ] && [ "$understood" -eq 1 ]; then
+        echo "$0: no sound card found; playing to a null audio device" >&2
     fi
-    tralmo_null_audio "$build_dir"
-fi
-tralmo_ensure_prefix
-
-if [ -z "$file" ]; then
-    file="$build_dir/demo/tralmo-demo.it"
+    tralmo_null_audio "$tralmo_build_dir"
 fi
 
-dll=$(winepath -w "$build_dir/server/tralmo.dll" 2>/dev/null)
-if ! wine regsvr32 /s "$dll"; then
-    echo "play: regsvr32 could not register $dll" >&2
+if ! wine regsvr32 /s "$(winepath -w "$tralmo_build_dir/server/tralmo.dll" 2>/dev/null)"; then
+    echo "$0: regsvr32 could not register $(tralmo_shown_path "$tralmo_build_dir/server/tralmo.dll")" >&2
     exit 4
 fi
 
-arguments=("$(winepath -w "$file" 2>/dev/null)")
-if [ -n "$wav" ]; then
-    arguments+=(--wav "$(winepath -w "$wav" 2>/dev/null)")
+if [ "$files" -eq 0 ] && [ "$understood" -eq 1 ]; then
+    arguments+=("$(tralmo_shown_path "$tralmo_build_dir/demo/tralmo-demo.it")")
 fi
-arguments+=(${options[@]+"${options[@]}"})
+
+# Paths go to the player as the user wrote them, and it prints them so: Wine
+# resolves relative ones against the current folder, and absolute ones
+# against the current drive, which is Z: (the root of the file system)
+# everywhere outside the prefix's own drive C:.
+case $PWD/ in
+    "$WINEPREFIX"/*)
+        for i in "${!arguments[@]}"; do
+            [[ ${arguments[$i]} != /* ]] || arguments[$i]=$(winepath -w "${arguments[$i]}" 2>/dev/null)
+        done
+        ;;
+esac
+
+# Wine takes the command line and file names in the locale's character set;
+# in one that is not UTF-8 (LANG=C), names outside ASCII would not reach the
+# player unchanged.
+if [ "$(locale charmap 2>/dev/null)" != UTF-8 ]; then
+    export LC_ALL=C.UTF-8
+fi
+export TRALMO_PLAYER_COMMAND="$0"
 
 # Wine's ALSA driver looks for a MIDI sequencer that machines without a sound
-# card lack, and Wine's GStreamer glue trips over its own assertions when
-# RenderFile meets a file it cannot play. Neither is about the player, which
-# reports its own failures in one line, so those lines (and the blank lines
-# around GLib's) are dropped; everything else on standard error stays. The
-# filter ignores Ctrl+C, which is the player's to handle.
-drop_wine_noise() {
+# card lack, and Wine's GStreamer glue trips over its own assertions (GLib
+# puts a blank line before each) when RenderFile meets a file it cannot play.
+# Exactly those lines are dropped; every other line on standard error stays,
+# whatever bytes it holds. Ctrl+C is the player's to handle.
+alsa_midi='^ALSA lib seq_hw\.c:[0-9]+:\(snd_seq_hw_open\) open /dev/snd/seq failed: [^:]*$'
+gstreamer='^\(wine:[0-9]+\): GStreamer-CRITICAL \*\*: [0-9:.]+: .* assertion .* failed$'
+drop_wine_chatter() {
     trap '' INT
-    grep --line-buffered -v -E \
-        -e '^ALSA lib seq_hw\.c:[0-9]+:\(snd_seq_hw_open\) open /dev/snd/seq failed' \
-        -e '^\(wine:[0-9]+\): GStreamer-CRITICAL \*\*' -e '^$'
+    local LC_ALL=C line held_blank=0
+    while IFS= read -r line || [ -n "$line" ]; do
+        if [ "$held_blank" -eq 1 ]; then
+            held_blank=0
+            [[ $line =~ $gstreamer ]] && continue
+            printf '\n'
+        fi
+        if [ -z "$line" ]; then
+            held_blank=1
+        elif ! [[ $line =~ $alsa_midi || $line =~ $gstreamer ]]; then
+            printf '%s\n' "$line"
+        fi
+    done
+    [ "$held_blank" -eq 0 ] || printf '\n'
 }
 set +e
-{ wine "$build_dir/tools/tralmo_player.exe" "${arguments[@]}" 2>&1 1>&3 3>&- | drop_wine_noise >&2 3>&-; } 3>&1
-exit "${PIPESTATUS[0]}"
+{ wine "$tralmo_build_dir/tools/tralmo_player.exe" ${arguments[@]+"${arguments[@]}"} 2>&1 1>&3 3>&- |
+    drop_wine_chatter >&2 3>&-; } 3>&1
+status=${PIPESTATUS[0]}
+if [ "$status" -eq 0 ] && [ "$help" -eq 1 ]; then
+    echo "Without FILE, $0 plays the project's demo tune."
+fi
+exit "$status"

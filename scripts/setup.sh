@@ -1,51 +1,91 @@
 #!/usr/bin/env bash
-# Installs everything the build and the tests need, from Debian's archive only.
-# Idempotent: when everything is present it only checks and returns.
+# Installs what a command needs, from Debian's archive only, and fetches
+# DUMB's source.
+#
+#   scripts/setup.sh [play|test]
+#
+# play: the cross compiler, Wine and the build tools; test (the default): also
+# the native fuzz tool chain. Prints one line per step it takes (the tools'
+# output goes to build/logs/) and nothing when everything is there.
 set -euo pipefail
+. "$(dirname "$0")/common.sh"
 
-. "$(dirname "$0")/paths.sh"
 DUMB_TARBALL=libdumb_0.9.3.orig.tar.gz
 DUMB_SHA256=8d44fbc9e57f3bac9f761c3b12ce102d47d717f0dd846657fb988e0bb5d1ea33
-CACHE_DIR="$TRALMO_CACHE_DIR"
 
-PACKAGES=(cmake ninja-build make
-          g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
-          wine wine32 googletest dpkg-dev g++ clang libclang-rt-dev g++-multilib)
+# Building tralmo.dll, the player and the test programs, and running them under Wine.
+PLAY_PACKAGES=(cmake ninja-build make
+               g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
+               wine wine32 googletest dpkg-dev g++)
+# The native fuzz build of DUMB that the test suite runs.
+TEST_PACKAGES=(clang libclang-rt-dev g++-multilib)
 
-if [ "$(id -u)" -eq 0 ]; then SUDO=(); else SUDO=(sudo); fi
+purpose=${1:-test}
+case $purpose in
+    play) packages=("${PLAY_PACKAGES[@]}") ;;
+    test) packages=("${PLAY_PACKAGES[@]}" "${TEST_PACKAGES[@]}") ;;
+    *) echo "usage: $0 [play|test]" >&2; exit 2 ;;
+esac
 
-missing_packages() {
-    local p
-    for p in "${PACKAGES[@]}"; do
-        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || echo "$p"
-    done
+if [ "$(id -u)" -eq 0 ]; then
+    as_root=()
+    # apt's download user cannot write into our folders; as root, apt would
+    # warn that it downloads unsandboxed.
+    apt_download_options=(-o APT::Sandbox::User=root)
+else
+    as_root=(sudo)
+    apt_download_options=()
+fi
+
+# Asks for the password, if sudo wants one, before any step hides the prompt.
+root_access_once() {
+    [ "${#as_root[@]}" -eq 0 ] || sudo -v
+    root_access_once() { :; }
 }
 
 apt_updated=0
 apt_update_once() {
     if [ "$apt_updated" -eq 0 ]; then
-        "${SUDO[@]}" apt-get update -qq
+        "${as_root[@]}" apt-get update -qq
         apt_updated=1
     fi
 }
 
-# wine32 needs the i386 architecture.
-if ! dpkg --print-foreign-architectures | grep -qx i386; then
-    "${SUDO[@]}" dpkg --add-architecture i386
-fi
+missing_packages() {
+    local installed
+    installed=$(dpkg-query -W -f='${Package} ${db:Status-Status}\n' "${packages[@]}" 2>/dev/null |
+        sed -n 's/ installed$//p')
+    local p
+    for p in "${packages[@]}"; do
+        grep -qxF "$p" <<<"$installed" || echo "$p"
+    done
+}
+
+install_packages() {
+    # wine32 needs the i386 architecture.
+    if ! dpkg --print-foreign-architectures | grep -qx i386; then
+        "${as_root[@]}" dpkg --add-architecture i386
+    fi
+    apt_update_once
+    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
+        apt-get install -y -q --no-install-recommends "$@"
+}
 
 mapfile -t missing < <(missing_packages)
 if [ "${#missing[@]}" -gt 0 ]; then
-    echo "setup: installing ${missing[*]}"
-    apt_update_once
-    "${SUDO[@]}" env DEBIAN_FRONTEND=noninteractive \
-        apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    root_access_once
+    tralmo_step install \
+        "setup: installing ${#missing[@]} packages and what they need from Debian's archive (${missing[*]})" \
+        install_packages "${missing[@]}"
+    # What set-up added, for undoing it (see the README).
+    mkdir -p "$TRALMO_CACHE_DIR"
+    printf '%s\n' "${missing[@]}" >>"$TRALMO_CACHE_DIR/installed-packages.txt"
 fi
 
-# Source packages: derive deb-src entries from the machine's own Debian sources.
+# Source packages: deb-src entries derived from the machine's own Debian sources.
+source_list=/etc/apt/sources.list.d/tralmo-deb-src.sources
 enable_source_packages() {
-    local src=/etc/apt/sources.list.d/tralmo-deb-src.sources
-    [ -f "$src" ] && return 0
+    [ -f "$source_list" ] && return 0
     if grep -rqsE '^\s*(Types:.*deb-src|deb-src\s)' /etc/apt/sources.list /etc/apt/sources.list.d/; then
         return 0
     fi
@@ -56,7 +96,7 @@ enable_source_packages() {
         [ -f "$f" ] || continue
         # deb822 stanzas: keep the Debian ones, with Types switched to deb-src.
         awk 'BEGIN { RS=""; ORS="\n\n" }
-             /Types:[^\n]*deb/ && /debian/ { sub(/Types:[^\n]*/, "Types: deb-src"); print }' "$f" >> "$tmp"
+             /Types:[^\n]*deb/ && /debian/ { sub(/Types:[^\n]*/, "Types: deb-src"); print }' "$f" >>"$tmp"
     done
     for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
         [ -f "$f" ] || continue
@@ -64,14 +104,14 @@ enable_source_packages() {
                  sub(/^[ \t]*deb[ \t]+/, "");
                  printf "Types: deb-src\nURIs: %s\nSuites: %s\nComponents:", $1, $2;
                  for (i = 3; i <= NF; i++) printf " %s", $i;
-                 printf "\n\n" }' "$f" >> "$tmp"
+                 printf "\n\n" }' "$f" >>"$tmp"
     done
     if [ ! -s "$tmp" ]; then
         rm -f "$tmp"
         echo "setup: no Debian apt source found to derive deb-src from" >&2
-        exit 1
+        return 1
     fi
-    "${SUDO[@]}" install -m 644 "$tmp" "$src"
+    "${as_root[@]}" install -m 644 "$tmp" "$source_list"
     rm -f "$tmp"
     apt_updated=0
 }
@@ -80,22 +120,29 @@ verify_tarball() {
     echo "$DUMB_SHA256  $1" | sha256sum --check --status
 }
 
-mkdir -p "$CACHE_DIR"
-if [ ! -f "$CACHE_DIR/$DUMB_TARBALL" ] || ! verify_tarball "$CACHE_DIR/$DUMB_TARBALL"; then
+fetch_dumb_source() {
     enable_source_packages
     apt_update_once
+    local work
     work=$(mktemp -d)
-    chmod 755 "$work"  # apt downloads as its own user
-    (cd "$work" && apt-get source --download-only --tar-only -qq libdumb)
+    chmod 755 "$work"
+    (cd "$work" && apt-get source "${apt_download_options[@]}" --download-only --tar-only -q libdumb)
     if [ ! -f "$work/$DUMB_TARBALL" ]; then
-        echo "setup: apt-get source did not deliver $DUMB_TARBALL" >&2
-        exit 1
+        echo "setup: apt-get source did not deliver $DUMB_TARBALL"
+        return 1
     fi
     if ! verify_tarball "$work/$DUMB_TARBALL"; then
-        echo "setup: $DUMB_TARBALL fails its SHA-256 check; refusing to build" >&2
-        exit 1
+        echo "setup: $DUMB_TARBALL fails its SHA-256 check; refusing to build"
+        return 1
     fi
-    mv "$work/$DUMB_TARBALL" "$CACHE_DIR/$DUMB_TARBALL"
+    mkdir -p "$TRALMO_CACHE_DIR"
+    mv "$work/$DUMB_TARBALL" "$TRALMO_DUMB_TARBALL_PATH"
     rm -rf "$work"
+}
+
+if [ ! -f "$TRALMO_DUMB_TARBALL_PATH" ] || ! verify_tarball "$TRALMO_DUMB_TARBALL_PATH"; then
+    [ -f "$source_list" ] || root_access_once
+    tralmo_step dumb-source \
+        "setup: fetching DUMB 0.9.3's source from Debian (apt-get source libdumb) into $TRALMO_CACHE_DIR" \
+        fetch_dumb_source
 fi
-echo "setup: ready (DUMB tarball in $CACHE_DIR)"

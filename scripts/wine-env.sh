@@ -6,7 +6,9 @@ tralmo_wine_env() {
     export WINEPREFIX="$build_dir/wineprefix"
     export WINEARCH=win32
     export WINEDEBUG="${WINEDEBUG:--all}"
-    export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
+    # No .NET or HTML engine to install, and no menu entries or file
+    # associations written into the user's home.
+    export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=;winemenubuilder.exe=d}"
     unset DISPLAY WAYLAND_DISPLAY
 }
 
@@ -17,13 +19,4 @@ tralmo_null_audio() {
         printf 'pcm.!default { type null }\nctl.!default { type hw card 0 }\n' > "$conf"
     fi
     export ALSA_CONFIG_PATH="/usr/share/alsa/alsa.conf:$conf"
-}
-
-# Creates the prefix once; later runs reuse it.
-tralmo_ensure_prefix() {
-    if [ ! -f "$WINEPREFIX/system.reg" ]; then
-        echo "wine: creating prefix $WINEPREFIX (once per build tree)"
-        wineboot -i >/dev/null 2>&1
-        wineserver -w
-    fi
 }

@@ -1,0 +1,99 @@
+# Sourced by our commands: where the checkout, the build tree and the logs
+# are, quiet one-line steps, and the prologue that every command that runs
+# the project begins with (set up, build, make the Wine prefix).
+#
+# Each step says in one line what it does, on standard error; the tools' own
+# output goes to a log under the build tree and is shown only when the step
+# fails. A command with nothing to do prints nothing.
+
+tralmo_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+tralmo_build_dir="${TRALMO_BUILD_DIR:-$tralmo_root/build}"
+tralmo_log_dir="$tralmo_build_dir/logs"
+. "$tralmo_root/scripts/paths.sh"
+. "$tralmo_root/scripts/wine-env.sh"
+
+# The path as the user would type it from here.
+tralmo_shown_path() {
+    case $1 in
+        "$PWD"/*) printf '%s\n' "${1#"$PWD"/}" ;;
+        *) printf '%s\n' "$1" ;;
+    esac
+}
+
+# Shows a failed step's log and ends the command.
+tralmo_step_failed() {
+    local log=$1
+    echo "---- the last lines of $(tralmo_shown_path "$log"):" >&2
+    tail -n 60 "$log" >&2
+    echo "---- that step failed; its whole output is in $(tralmo_shown_path "$log")" >&2
+    exit 1
+}
+
+# tralmo_step LOG_NAME "what it does" COMMAND...: says what it does, runs the
+# command with its output in logs/LOG_NAME.log, and shows that log if it fails.
+tralmo_step() {
+    local name=$1 what=$2
+    shift 2
+    local log="$tralmo_log_dir/$name.log"
+    mkdir -p "$tralmo_log_dir"
+    echo "$what" >&2
+    # A subshell of its own, so that errexit holds inside shell functions too.
+    local status=0
+    set +e
+    (
+        set -e
+        "$@"
+    ) >"$log" 2>&1 </dev/null
+    status=$?
+    set -e
+    [ "$status" -eq 0 ] || tralmo_step_failed "$log"
+}
+
+# tralmo_build [TARGET...]: configures the build tree once, then builds the
+# targets (all when none are named). The build's line is printed only when
+# ninja finds work: its first step other than the check of the globbed folders.
+tralmo_build() {
+    local targets=()
+    [ $# -eq 0 ] || targets=(--target "$@")
+    if [ ! -f "$tralmo_build_dir/CMakeCache.txt" ]; then
+        tralmo_step configure "build: configuring $(tralmo_shown_path "$tralmo_build_dir")/" \
+            cmake -S "$tralmo_root" -B "$tralmo_build_dir" -G Ninja \
+            -DCMAKE_TOOLCHAIN_FILE="$tralmo_root/cmake/toolchain-i686-w64-mingw32.cmake" \
+            -DTRALMO_DUMB_TARBALL="$TRALMO_DUMB_TARBALL_PATH"
+    fi
+    local log="$tralmo_log_dir/build.log"
+    mkdir -p "$tralmo_log_dir"
+    : >"$log"
+    local announced=0 line status=1
+    while IFS= read -r line; do
+        if [[ $line == "tralmo-build-status "* ]]; then
+            status=${line#tralmo-build-status }
+            continue
+        fi
+        printf '%s\n' "$line" >>"$log"
+        if [ "$announced" -eq 0 ] && [[ $line == \[*\]\ * ]] && [[ $line != *"Re-checking globbed directories"* ]]; then
+            echo "build: building into $(tralmo_shown_path "$tralmo_build_dir")/ (the first time takes a few minutes)" >&2
+            announced=1
+        fi
+    done < <(cmake --build "$tralmo_build_dir" --parallel "${targets[@]}" 2>&1 </dev/null; echo "tralmo-build-status $?")
+    [ "$status" = 0 ] || tralmo_step_failed "$log"
+}
+
+# Creates the build tree's Wine prefix once; later runs reuse it.
+tralmo_ensure_prefix() {
+    [ ! -f "$WINEPREFIX/system.reg" ] || return 0
+    tralmo_step wineprefix \
+        "wine: creating the Wine prefix $(tralmo_shown_path "$WINEPREFIX") (about 35 seconds, once per build tree)" \
+        sh -c 'wineboot -i && wineserver -w'
+}
+
+# tralmo_prepare play|test [TARGET...]: installs what the command needs,
+# builds the targets, and readies the build tree's Wine prefix.
+tralmo_prepare() {
+    local purpose=$1
+    shift
+    "$tralmo_root/scripts/setup.sh" "$purpose"
+    tralmo_build "$@"
+    tralmo_wine_env "$tralmo_build_dir"
+    tralmo_ensure_prefix
+}
