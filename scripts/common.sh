@@ -51,7 +51,9 @@ tralmo_step() {
 
 # tralmo_build [TARGET...]: configures the build tree once, then builds the
 # targets (all when none are named). The build's line is printed only when
-# ninja finds work: its first step other than the check of the globbed folders.
+# ninja finds work: a step other than those it takes every time (the check of
+# the globbed folders, and the demo tune writer's own build, which is always
+# asked whether it is up to date).
 tralmo_build() {
     local targets=()
     [ $# -eq 0 ] || targets=(--target "$@")
@@ -71,7 +73,9 @@ tralmo_build() {
             continue
         fi
         printf '%s\n' "$line" >>"$log"
-        if [ "$announced" -eq 0 ] && [[ $line == \[*\]\ * ]] && [[ $line != *"Re-checking globbed directories"* ]]; then
+        if [ "$announced" -eq 0 ] && [[ $line == \[*\]\ * ]] &&
+            [[ $line != *"Re-checking globbed directories"* && $line != *" for 'tralmo_demo_writer'" &&
+                $line != *" 'tralmo_demo_writer'" ]]; then
             echo "build: building into $(tralmo_shown_path "$tralmo_build_dir")/ (the first time takes a few minutes)" >&2
             announced=1
         fi
