@@ -1,7 +1,12 @@
 # Test programs are Windows executables that CTest runs through Wine, in a
 # prefix of this build tree's own (scripts/test.sh creates it and keeps one
-# wineserver alive for the run).
+# wineserver alive for the run): 32-bit Windows for x86, 64-bit for x64.
 set(TRALMO_WINEPREFIX "${CMAKE_BINARY_DIR}/wineprefix")
+if(TRALMO_ARCH STREQUAL x64)
+    set(TRALMO_WINEARCH win64)
+else()
+    set(TRALMO_WINEARCH win32)
+endif()
 configure_file("${CMAKE_CURRENT_LIST_DIR}/WineRun.sh.in" "${CMAKE_BINARY_DIR}/wine-run.sh"
                @ONLY FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
                WORLD_READ WORLD_EXECUTE)

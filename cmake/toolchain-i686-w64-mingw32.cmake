@@ -1,20 +1,7 @@
-# 32-bit Windows with MinGW-w64's posix thread model compilers.
-set(CMAKE_SYSTEM_NAME Windows)
+# 32-bit Windows.
 set(CMAKE_SYSTEM_PROCESSOR i686)
-
 set(TRALMO_TRIPLET i686-w64-mingw32)
-set(CMAKE_C_COMPILER ${TRALMO_TRIPLET}-gcc-posix)
-set(CMAKE_CXX_COMPILER ${TRALMO_TRIPLET}-g++-posix)
-set(CMAKE_RC_COMPILER ${TRALMO_TRIPLET}-windres)
-set(CMAKE_OBJDUMP ${TRALMO_TRIPLET}-objdump)
-
-set(CMAKE_FIND_ROOT_PATH /usr/${TRALMO_TRIPLET})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-
-# No MinGW runtime DLL may be needed at run time: libgcc, libstdc++ and
-# winpthread are linked into every binary.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
-set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static")
-set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static")
+# .def files name exports undecorated, as x64 has them; here the linker
+# joins each to its stdcall symbol (DllCanUnloadNow to _DllCanUnloadNow@0).
+set(CMAKE_SHARED_LINKER_FLAGS_INIT "-Wl,--enable-stdcall-fixup")
+include(${CMAKE_CURRENT_LIST_DIR}/MingwToolchain.cmake)

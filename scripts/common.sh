@@ -49,21 +49,27 @@ tralmo_step() {
     [ "$status" -eq 0 ] || tralmo_step_failed "$log"
 }
 
-# tralmo_build [TARGET...]: configures the build tree once, then builds the
-# targets (all when none are named). The build's line is printed only when
-# ninja finds work: a step other than those it takes every time (the check of
-# the globbed folders, and the demo tune writer's own build, which is always
-# asked whether it is up to date).
-tralmo_build() {
+# tralmo_build_arch ARCH [TARGET...]: configures ARCH's build tree once, then
+# builds the targets (all when none are named). The build's line is printed
+# only when ninja finds work: a step other than those it takes every time (the
+# check of the globbed folders, and the demo tune writer's own build, which is
+# always asked whether it is up to date). The x86 build's output goes to
+# logs/build.log, the x64 build's to logs/build-x64.log.
+tralmo_build_arch() {
+    local arch=$1
+    shift
     local targets=()
     [ $# -eq 0 ] || targets=(--target "$@")
-    if [ ! -f "$tralmo_build_dir/CMakeCache.txt" ]; then
-        tralmo_step configure "build: configuring $(tralmo_shown_path "$tralmo_build_dir")/" \
-            cmake -S "$tralmo_root" -B "$tralmo_build_dir" -G Ninja \
-            -DCMAKE_TOOLCHAIN_FILE="$tralmo_root/cmake/toolchain-i686-w64-mingw32.cmake" \
+    local tree suffix=""
+    tree=$(tralmo_arch_tree "$tralmo_build_dir" "$arch")
+    [ "$arch" = x86 ] || suffix="-$arch"
+    if [ ! -f "$tree/CMakeCache.txt" ]; then
+        tralmo_step "configure$suffix" "build: configuring $(tralmo_shown_path "$tree")/" \
+            cmake -S "$tralmo_root" -B "$tree" -G Ninja \
+            -DCMAKE_TOOLCHAIN_FILE="$tralmo_root/cmake/toolchain-$(tralmo_arch_toolchain "$arch").cmake" \
             -DTRALMO_DUMB_TARBALL="$TRALMO_DUMB_TARBALL_PATH"
     fi
-    local log="$tralmo_log_dir/build.log"
+    local log="$tralmo_log_dir/build$suffix.log"
     mkdir -p "$tralmo_log_dir"
     : >"$log"
     local announced=0 line status=1
@@ -76,11 +82,25 @@ tralmo_build() {
         if [ "$announced" -eq 0 ] && [[ $line == \[*\]\ * ]] &&
             [[ $line != *"Re-checking globbed directories"* && $line != *" for 'tralmo_demo_writer'" &&
                 $line != *" 'tralmo_demo_writer'" ]]; then
-            echo "build: building into $(tralmo_shown_path "$tralmo_build_dir")/ (the first time takes a few minutes)" >&2
+            echo "build: building into $(tralmo_shown_path "$tree")/ (the first time takes a few minutes)" >&2
             announced=1
         fi
-    done < <(cmake --build "$tralmo_build_dir" --parallel "${targets[@]}" 2>&1 </dev/null; echo "tralmo-build-status $?")
+    done < <(cmake --build "$tree" --parallel "${targets[@]}" 2>&1 </dev/null; echo "tralmo-build-status $?")
     [ "$status" = 0 ] || tralmo_step_failed "$log"
+}
+
+# tralmo_build [TARGET...]: every architecture's tree, x86 first.
+tralmo_build() {
+    local arch
+    for arch in "${TRALMO_ARCHES[@]}"; do
+        tralmo_build_arch "$arch" "$@"
+    done
+}
+
+# tralmo_use_arch ARCH: the Wine environment of ARCH's build tree.
+tralmo_use_arch() {
+    tralmo_arch_dir=$(tralmo_arch_tree "$tralmo_build_dir" "$1")
+    tralmo_wine_env "$tralmo_arch_dir" "$(tralmo_arch_winearch "$1")"
 }
 
 # Creates the build tree's Wine prefix once; later runs reuse it.
@@ -91,13 +111,18 @@ tralmo_ensure_prefix() {
         sh -c 'wineboot -i && wineserver -w'
 }
 
-# tralmo_prepare play|test [TARGET...]: installs what the command needs,
-# builds the targets, and readies the build tree's Wine prefix.
+# tralmo_prepare play|test [TARGET...]: installs what the command needs and
+# builds the targets; play builds the x86 tree alone and readies its Wine
+# prefix, test builds both architectures (each test run readies its own).
 tralmo_prepare() {
     local purpose=$1
     shift
     "$tralmo_root/scripts/setup.sh" "$purpose"
-    tralmo_build "$@"
-    tralmo_wine_env "$tralmo_build_dir"
-    tralmo_ensure_prefix
+    if [ "$purpose" = play ]; then
+        tralmo_build_arch x86 "$@"
+        tralmo_use_arch x86
+        tralmo_ensure_prefix
+    else
+        tralmo_build "$@"
+    fi
 }

@@ -3,6 +3,9 @@
 # AddressSanitizer and UndefinedBehaviorSanitizer, 32-bit x86), writes the
 # seeds and regression inputs, and runs.
 #
+#   --bits 64 (with any of the below) builds for x86-64 instead, with the
+#       pointer size of the x64 DLL (Linux's long is 64 bits, Win64's 32)
+#
 #   scripts/fuzz.sh --format it --seconds 1800 [--workers 4]
 #       fuzzes from the IT seeds for that long and prints the figures
 #   scripts/fuzz.sh --replay
@@ -25,6 +28,7 @@ mode=""
 format=""
 seconds=0
 workers=1
+bits=32
 while [ $# -gt 0 ]; do
     case "$1" in
         --format) mode=fuzz; format=$2; shift 2 ;;
@@ -33,6 +37,7 @@ while [ $# -gt 0 ]; do
         --replay) mode=replay; shift ;;
         --smoke) mode=smoke; shift ;;
         --build) mode=build; shift ;;
+        --bits) bits=$2; shift 2 ;;
         *) echo "fuzz: unknown argument $1" >&2; exit 2 ;;
     esac
 done
@@ -41,8 +46,9 @@ case "$mode" in
         case "$format" in it|xm|s3m|mod) ;; *) echo "fuzz: --format is it, xm, s3m or mod" >&2; exit 2 ;; esac
         [ "$seconds" -gt 0 ] || { echo "fuzz: --seconds is needed" >&2; exit 2; } ;;
     replay|smoke|build) ;;
-    *) echo "usage: $0 --format it|xm|s3m|mod --seconds N [--workers N] | --replay | --smoke | --build" >&2; exit 2 ;;
+    *) echo "usage: $0 [--bits 32|64] --format it|xm|s3m|mod --seconds N [--workers N] | --replay | --smoke | --build" >&2; exit 2 ;;
 esac
+case "$bits" in 32|64) ;; *) echo "fuzz: --bits is 32 or 64" >&2; exit 2 ;; esac
 
 # An input that takes longer counts as a hang (the slowest legal ones keep
 # dozens of voices busy while they are measured and rendered).
@@ -53,7 +59,7 @@ build() {
     # mixer; GCC, which builds the DLL, defines them (as an extension to C),
     # so only that part of the shift check is off. Shift counts, overflow and
     # the rest of UBSan stay on.
-    local flags="-m32 -g -fsanitize=address,undefined -fno-sanitize=shift-base -fno-sanitize-recover=all"
+    local flags="-m$bits -g -fsanitize=address,undefined -fno-sanitize=shift-base -fno-sanitize-recover=all"
     flags+=" -fsanitize=fuzzer-no-link"
     local log="$work/logs/build.log"
     if ! { cmake -S "$root/fuzz" -B "$work/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -4,9 +4,10 @@
 #
 #   scripts/setup.sh [play|test]
 #
-# play: the cross compiler, Wine and the build tools; test (the default): also
-# the native fuzz tool chain. Prints one line per step it takes (the tools'
-# output goes to build/logs/) and nothing when everything is there.
+# play: the x86 cross compiler, Wine and the build tools; test (the default):
+# also the x64 cross compiler, 64-bit Wine, NSIS and the native fuzz tool
+# chain. Prints one line per step it takes (the tools' output goes to
+# build/logs/) and nothing when everything is there.
 set -euo pipefail
 . "$(dirname "$0")/common.sh"
 
@@ -17,8 +18,10 @@ DUMB_SHA256=8d44fbc9e57f3bac9f761c3b12ce102d47d717f0dd846657fb988e0bb5d1ea33
 PLAY_PACKAGES=(cmake ninja-build make
                g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
                wine wine32 googletest dpkg-dev g++)
-# The native fuzz build of DUMB that the test suite runs.
-TEST_PACKAGES=(clang libclang-rt-dev g++-multilib)
+# The x64 build, its 64-bit Wine, the installer, and the native fuzz build of
+# DUMB that the test suite runs.
+TEST_PACKAGES=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+               wine64 nsis clang libclang-rt-dev g++-multilib)
 
 purpose=${1:-test}
 case $purpose in
