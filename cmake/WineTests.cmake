@@ -25,7 +25,7 @@ set_tests_properties(wine_services_started PROPERTIES FIXTURES_SETUP wine_servic
 function(tralmo_add_test name)
     cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBRARIES;LOCK" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
-    target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} GTest::gtest GTest::gtest_main tralmo_warnings)
+    target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} GTest::gtest GTest::gtest_main tralmo_warnings tralmo_windows_headers)
     add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 300)

@@ -1,6 +1,8 @@
-# Sourced by our scripts: where downloads are cached, outside any build tree.
+# Sourced by our scripts: where downloads are cached, outside any build tree,
+# and the DUMB tarball's name and SHA-256 (DUMB_TARBALL, DUMB_SHA256).
+. "$(dirname "${BASH_SOURCE[0]}")/../cmake/dumb_tarball.txt"
 TRALMO_CACHE_DIR="${TRALMO_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/tralmo}"
-TRALMO_DUMB_TARBALL_PATH="$TRALMO_CACHE_DIR/libdumb_0.9.3.orig.tar.gz"
+TRALMO_DUMB_TARBALL_PATH="$TRALMO_CACHE_DIR/$DUMB_TARBALL"
 
 # Every build makes and tests both architectures, each in its own tree: x86
 # in the build directory itself, x64 in its x64/ folder.

@@ -9,10 +9,7 @@
 # chain. Prints one line per step it takes (the tools' output goes to
 # build/logs/) and nothing when everything is there.
 set -euo pipefail
-. "$(dirname "$0")/common.sh"
-
-DUMB_TARBALL=libdumb_0.9.3.orig.tar.gz
-DUMB_SHA256=8d44fbc9e57f3bac9f761c3b12ce102d47d717f0dd846657fb988e0bb5d1ea33
+. "$(dirname "$0")/common.sh"  # also DUMB_TARBALL and DUMB_SHA256, through paths.sh
 
 # Building tralmo.dll, the player and the test programs, and running them under Wine.
 PLAY_PACKAGES=(cmake ninja-build make
