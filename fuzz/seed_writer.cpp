@@ -23,19 +23,10 @@ using module_writer::PatternDescription;
 using module_writer::SampleDescription;
 using module_writer::Waveform;
 
+// The seeds of a format go in a folder named as its extension, without the dot.
 const char* FolderOf(ModuleFormat format)
 {
-    switch (format) {
-    case ModuleFormat::It:
-        return "it";
-    case ModuleFormat::Xm:
-        return "xm";
-    case ModuleFormat::S3m:
-        return "s3m";
-    case ModuleFormat::Mod:
-        return "mod";
-    }
-    return "other";
+    return module_writer::ExtensionOf(format) + 1;
 }
 
 bool IsMod(ModuleFormat format)

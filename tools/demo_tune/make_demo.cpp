@@ -11,9 +11,7 @@
 
 namespace {
 
-using module_writer::Effect;
 using module_writer::ModuleDescription;
-using module_writer::ModuleFormat;
 using module_writer::NoteEvent;
 using module_writer::PatternDescription;
 using module_writer::SampleDescription;
@@ -85,7 +83,7 @@ PatternDescription Verse(const std::vector<Bar>& bars, bool endsSong)
 ModuleDescription DemoTune()
 {
     ModuleDescription description;
-    description.format = ModuleFormat::It;
+    description.format = module_writer::ModuleFormat::It;
     description.title = "Tralmo Demo";
     description.channels = 5;
     description.speed = 6;
