@@ -1,0 +1,14 @@
+// The modules the streaming benchmark plays when none are named: written by
+// our module writer, every channel busy, a few minutes long, one of them ten.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct BenchmarkModule {
+    std::string name;
+    std::string ansiPath;
+};
+
+// Writes them into `folder`.
+std::vector<BenchmarkModule> WriteBenchmarkModules(const std::string& folder);

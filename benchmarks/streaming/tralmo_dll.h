@@ -1,0 +1,25 @@
+// tralmo.dll loaded by its path, as an application's COM would load it, and
+// its filters made through its own class factory (no registration needed).
+#pragma once
+
+#include <com_ptr.h>
+
+#include <windows.h>
+#include <strmif.h>
+
+#include <string>
+
+class TralmoDll {
+public:
+    explicit TralmoDll(const std::wstring& path);
+    ~TralmoDll();
+    TralmoDll(const TralmoDll&) = delete;
+    TralmoDll& operator=(const TralmoDll&) = delete;
+
+    // A new "Tralmo Source Filter"; it reads the settings as it is made.
+    ComPtr<IBaseFilter> NewFilter();
+
+private:
+    HMODULE module_ = nullptr;
+    ComPtr<IClassFactory> factory_;
+};
