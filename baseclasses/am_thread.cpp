@@ -43,12 +43,14 @@ DWORD CAMThread::CallWorker(DWORD request)
         return static_cast<DWORD>(E_FAIL);
     }
     request_ = request;
+    requestPending_.store(true);
     requestSent_.Set();
     // The worker may end without replying (a ThreadProc that returns): then
     // the thread's end releases the caller.
     const HANDLE waits[] = {replyReady_.Handle(), thread_.Get()};
     const DWORD woken = WaitForMultipleObjects(2, waits, FALSE, INFINITE);
     if (woken != WAIT_OBJECT_0) {
+        requestPending_.store(false);
         requestSent_.Clear();
         return static_cast<DWORD>(E_FAIL);
     }
@@ -73,7 +75,7 @@ DWORD CAMThread::GetRequest()
 
 BOOL CAMThread::CheckRequest(DWORD* request)
 {
-    if (!requestSent_.IsSet()) {
+    if (!requestPending_.load()) {
         return FALSE;
     }
     if (request != nullptr) {
@@ -87,6 +89,7 @@ void CAMThread::Reply(DWORD result)
     reply_ = result;
     // Cleared before the caller is released, or the caller's next command
     // could be set and then lost to this reset.
+    requestPending_.store(false);
     requestSent_.Clear();
     replyReady_.Set();
 }

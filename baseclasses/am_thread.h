@@ -4,6 +4,10 @@
 // them with CheckRequest. The worker joins COM's multithreaded apartment
 // (CoInitializeEx with COINIT_DISABLE_OLE1DDE) for its whole life.
 //
+// A command is announced twice: by an atomic flag, which CheckRequest reads
+// without a system call (a streaming worker asks once per sample), and by an
+// event, which the worker's waits use.
+//
 // Locking: m_AccessLock serialises callers, so that one command is in
 // flight at a time.
 #pragma once
@@ -13,6 +17,8 @@
 #include <kernel_handle.h>
 
 #include <windows.h>
+
+#include <atomic>
 
 class CAMThread {
 public:
@@ -49,6 +55,8 @@ protected:
 private:
     static DWORD WINAPI InitialThreadProc(LPVOID parameter);
 
+    // Set after request_ is written, cleared by Reply before requestSent_.
+    std::atomic<bool> requestPending_{false};
     Event requestSent_{Event::Reset::Manual}; // set by callers, cleared by Reply
     Event replyReady_{Event::Reset::Automatic};
     volatile DWORD request_ = 0;

@@ -22,12 +22,9 @@ constexpr long kDefaultBufferCount = 2;
 ModuleOutputPin::ModuleOutputPin(HRESULT* result, CSource* filter, LPCWSTR name)
     : CSourceStream(nullptr, result, filter, name)
 {
-    // Read after both events were made: the second one's success may have
-    // cleared the first one's error, which must still fail the pin.
-    if ((!seekDone_.IsValid() || !deliveryIdle_.IsValid()) && result != nullptr) {
+    if (!seekDone_.IsValid() && result != nullptr) {
         *result = LastErrorResult();
     }
-    deliveryIdle_.Set();
     playback_.InitPlayback();
 }
 

@@ -11,6 +11,7 @@
 
 #include <source_stream.h>
 
+#include <busy_state.h>
 #include <event.h>
 #include <playback_state.h>
 
@@ -92,7 +93,7 @@ private:
     // Marks a delivery as under way, unless a seek has overtaken what it
     // carries (`overtakable`): then false, and nothing is to be sent.
     bool BeginDelivery(bool overtakable);
-    void EndDelivery() { deliveryIdle_.Set(); }
+    void EndDelivery() { delivery_.Leave(); }
     // At the end of the module: true once a seek has come, false when a
     // command waits (or waiting fails). Worker thread only.
     bool WaitForSeekOrCommand();
@@ -101,8 +102,8 @@ private:
 
     // Counted by each seek under the playback lock, before its flush begins.
     std::atomic<LONG> seeksStarted_{0};
-    // Clear while the worker sends something downstream.
-    Event deliveryIdle_{Event::Reset::Manual};
+    // Busy while the worker sends something downstream.
+    BusyState delivery_;
     // Set by each seek once the renderer stands at the new position.
     Event seekDone_{Event::Reset::Automatic};
     // Written by FillBuffer under the playback lock; read by the worker.

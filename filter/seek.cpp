@@ -24,9 +24,9 @@ constexpr DWORD kDeliveryReturnMilliseconds = 100;
 
 bool ModuleOutputPin::BeginDelivery(bool overtakable)
 {
-    // Cleared before the count is read: a seek that counts itself after this
+    // Entered before the count is read: a seek that counts itself after this
     // read finds the delivery under way and waits for it.
-    deliveryIdle_.Clear();
+    delivery_.Enter();
     if (overtakable && SeekFollowedLastFill()) {
         EndDelivery();
         return false;
@@ -104,7 +104,7 @@ void ModuleOutputPin::SeekTo(LONGLONG* positionReference, bool returnTime)
     DeliverBeginFlush();
     // Ignored on purpose: once the wait is over the seek goes on, whether or
     // not the delivery came back.
-    deliveryIdle_.Wait(kDeliveryReturnMilliseconds);
+    delivery_.WaitUntilIdle(kDeliveryReturnMilliseconds);
     DeliverEndFlush();
     DeliverNewSegment(*positionReference, PlaybackState::ModuleToReference(playback_.Length), 1.0);
     playback_.RestartAt(*positionReference);
