@@ -4,6 +4,9 @@
 #include <vfwmsgs.h>
 
 #include <algorithm>
+
+#include "module_readers.h"
+
 #include <cassert>
 #include <cstdint>
 #include <limits>
@@ -12,24 +15,20 @@
 
 namespace {
 
-using Loader = DUH* (*)(const char* path);
-
-// In the order they are tried. load_duh comes first although it finds no
-// signal type registered: every module is taken by a format loader.
-constexpr Loader kFullLoaders[] = {&load_duh, &dumb_load_it, &dumb_load_xm, &dumb_load_s3m, &dumb_load_mod};
-constexpr Loader kQuickLoaders[] = {&load_duh, &dumb_load_it_quick, &dumb_load_xm_quick, &dumb_load_s3m_quick,
-                                    &dumb_load_mod_quick};
-
-template <std::size_t count>
-DuhHandle LoadWithFirstAccepting(const Loader (&loaders)[count], const char* path)
+DUMBFILE* OpenPath(const void* path)
 {
-    for (Loader loader : loaders) {
-        DuhHandle duh(loader(path));
-        if (duh) {
-            return duh;
-        }
-    }
-    return DuhHandle();
+    return dumbfile_open(static_cast<const char*>(path));
+}
+
+struct MemoryModule {
+    const char* Data;
+    long SizeBytes;
+};
+
+DUMBFILE* OpenMemory(const void* module)
+{
+    const MemoryModule* memory = static_cast<const MemoryModule*>(module);
+    return dumbfile_open_memory(memory->Data, memory->SizeBytes);
 }
 
 constexpr int kSignal = 0;
@@ -69,8 +68,23 @@ BOOL PlaybackState::LoadModule(const char* path)
         return FALSE;
     }
     ScopedLock lock(Lock);
-    DuhHandle duh = Settings.InitialRunthrough != 0 ? LoadWithFirstAccepting(kFullLoaders, path)
-                                                    : LoadWithFirstAccepting(kQuickLoaders, path);
+    return AdoptModule(ReadWithFirstAccepting(Settings.InitialRunthrough != 0, &OpenPath, path));
+}
+
+BOOL PlaybackState::LoadModuleFromMemory(const void* data, std::size_t sizeBytes)
+{
+    // DUMB's memory file counts its size in a long.
+    if (data == nullptr || sizeBytes == 0 || sizeBytes > static_cast<std::size_t>(LONG_MAX)) {
+        return FALSE;
+    }
+    const MemoryModule module = {static_cast<const char*>(data), static_cast<long>(sizeBytes)};
+    ScopedLock lock(Lock);
+    return AdoptModule(ReadWithFirstAccepting(Settings.InitialRunthrough != 0, &OpenMemory, &module));
+}
+
+BOOL PlaybackState::AdoptModule(DuhHandle duh)
+{
+    assert(Lock.IsHeldByCurrentThread());
     if (!duh) {
         return FALSE;
     }

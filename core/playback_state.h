@@ -11,6 +11,7 @@
 #include <wtypes.h>
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 #include "apply_settings.h"
@@ -42,6 +43,11 @@ public:
     // loader accepts the file or no renderer starts; a module already held
     // then plays on untouched. Takes Lock, for the whole load.
     BOOL LoadModule(const char* path);
+
+    // The same for a module held in memory: `sizeBytes` bytes at `data`,
+    // which DUMB copies out; the caller may free them on return. FALSE also
+    // for null data, no bytes or more than a long counts.
+    BOOL LoadModuleFromMemory(const void* data, std::size_t sizeBytes);
 
     // The module's tag `key` ("TITLE": its name) as a new BSTR that the
     // caller frees. E_POINTER for a null `text` or `key`; VFW_E_NOT_FOUND
@@ -112,6 +118,10 @@ public:
     std::int64_t SamplesDelivered = 0;   // frames since the last load or restart
 
 private:
+    // Starts a renderer over `duh` and, when it starts, makes it the module
+    // held; FALSE for a null `duh`. Caller holds Lock.
+    BOOL AdoptModule(DuhHandle duh);
+
     // Installs DUMB's terminate callback for the first loop and for XM speed
     // 0, unless LoopedPlayback is on. Caller holds Lock.
     void ArmEndOfModule(DUH_SIGRENDERER* renderer) const;

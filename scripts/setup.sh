@@ -14,11 +14,12 @@ set -euo pipefail
 # Building tralmo.dll, the player and the test programs, and running them under Wine.
 PLAY_PACKAGES=(cmake ninja-build make
                g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
-               wine wine32 googletest dpkg-dev g++)
+               wine wine32 googletest dpkg-dev g++
+               gstreamer1.0-plugins-base:i386)
 # The x64 build, its 64-bit Wine, the installer, and the native fuzz build of
 # DUMB that the test suite runs.
 TEST_PACKAGES=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-               wine64 nsis clang libclang-rt-dev g++-multilib)
+               wine64 nsis clang libclang-rt-dev g++-multilib gstreamer1.0-plugins-base)
 
 purpose=${1:-test}
 case $purpose in

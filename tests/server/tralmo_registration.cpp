@@ -37,11 +37,16 @@ std::wstring TralmoDllPath()
 
 DWORD RunRegsvr32(bool unregister)
 {
+    return RunRegsvr32On(TralmoDllPath(), unregister);
+}
+
+DWORD RunRegsvr32On(const std::wstring& dllPath, bool unregister)
+{
     std::wstring commandLine = Quoted(Regsvr32Path()) + L" /s ";
     if (unregister) {
         commandLine += L"/u ";
     }
-    commandLine += Quoted(TralmoDllPath());
+    commandLine += Quoted(dllPath);
     return RunProgram(commandLine).exitCode;
 }
 

@@ -14,6 +14,8 @@ std::wstring TralmoDllPath();
 // cannot be loaded, 4 for a missing entry point and 5 when the entry point
 // reports a failure.
 DWORD RunRegsvr32(bool unregister);
+// The same for another DLL, by its Windows path.
+DWORD RunRegsvr32On(const std::wstring& dllPath, bool unregister);
 
 // Removes everything registration writes or leaves behind (the COM class, the
 // filter mapper entry, the extension, file type and MIME entries, the media

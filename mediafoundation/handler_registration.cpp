@@ -1,0 +1,94 @@
+#include "handler_registration.h"
+
+#include "byte_stream_handler_clsid.h"
+#include "byte_stream_handler_entries.h"
+#include "guid_string.h"
+#include "module_extensions.h"
+#include "registry_entries.h"
+#include "registry_key.h"
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+// The subkeys we write, in this order: the extensions, then the MIME type.
+template <typename Visit> HRESULT ForEachHandlerKey(Visit visit)
+{
+    for (const char* extension : kModuleExtensions) {
+        const HRESULT hr = visit(extension);
+        if (FAILED(hr)) {
+            return hr;
+        }
+    }
+    return visit(registry_entries::kContentType);
+}
+
+std::string HandlerKeyPath(const char* name)
+{
+    return std::string(kByteStreamHandlersKey) + "\\" + name;
+}
+
+HRESULT WriteHandlerValue(const char* name, const GuidString& classId)
+{
+    RegistryKey key;
+    LONG error = RegCreateKeyExA(HKEY_LOCAL_MACHINE, HandlerKeyPath(name).c_str(), 0, nullptr,
+                                 REG_OPTION_NON_VOLATILE, KEY_SET_VALUE, nullptr, key.Receive(), nullptr);
+    if (error == ERROR_SUCCESS) {
+        error = RegSetValueExA(key.Get(), classId.data(), 0, REG_SZ,
+                               reinterpret_cast<const BYTE*>(kByteStreamHandlerDescription),
+                               static_cast<DWORD>(sizeof(kByteStreamHandlerDescription)));
+    }
+    if (error == ERROR_SUCCESS) {
+        error = key.Close();
+    }
+    return HRESULT_FROM_WIN32(error);
+}
+
+HRESULT DeleteHandlerValue(const char* name, const GuidString& classId)
+{
+    const std::string path = HandlerKeyPath(name);
+    DWORD valueCount = 0;
+    DWORD subkeyCount = 0;
+    {
+        RegistryKey key;
+        LONG error = RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_SET_VALUE | KEY_QUERY_VALUE,
+                                   key.Receive());
+        if (error == ERROR_FILE_NOT_FOUND) {
+            return S_OK;
+        }
+        if (error != ERROR_SUCCESS) {
+            return HRESULT_FROM_WIN32(error);
+        }
+        error = RegDeleteValueA(key.Get(), classId.data());
+        if (error != ERROR_SUCCESS && error != ERROR_FILE_NOT_FOUND) {
+            return HRESULT_FROM_WIN32(error);
+        }
+        error = RegQueryInfoKeyA(key.Get(), nullptr, nullptr, nullptr, &subkeyCount, nullptr, nullptr,
+                                 &valueCount, nullptr, nullptr, nullptr, nullptr);
+        if (error != ERROR_SUCCESS) {
+            return HRESULT_FROM_WIN32(error);
+        }
+    }
+    if (valueCount != 0 || subkeyCount != 0) {
+        return S_OK;
+    }
+    // An empty key is no handler's entry. Ignored on purpose: a key someone
+    // filled meanwhile stays, which is right too.
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, path.c_str());
+    return S_OK;
+}
+
+} // namespace
+
+HRESULT RegisterByteStreamHandlers()
+{
+    const GuidString classId = FormatGuid(CLSID_ModuleByteStreamHandler);
+    return ForEachHandlerKey([&classId](const char* name) { return WriteHandlerValue(name, classId); });
+}
+
+HRESULT UnregisterByteStreamHandlers()
+{
+    const GuidString classId = FormatGuid(CLSID_ModuleByteStreamHandler);
+    return ForEachHandlerKey([&classId](const char* name) { return DeleteHandlerValue(name, classId); });
+}

@@ -1,0 +1,100 @@
+#include "object_creation.h"
+
+#include "byte_stream_contents.h"
+#include "module_media_source.h"
+
+#include <mfapi.h>
+#include <mferror.h>
+
+#include <cstdint>
+#include <new>
+#include <vector>
+
+ObjectCreation::ObjectCreation() : CUnknown(TEXT("Module source creation"), nullptr), workCallback_(*this) {}
+
+HRESULT ObjectCreation::Create(IMFByteStream* stream, IMFAsyncCallback* callback, IUnknown* state,
+                               ComPtr<ObjectCreation>& creation)
+{
+    try {
+        ComPtr<ObjectCreation> created(new ObjectCreation());
+        created->stream_ = ComPtr<IMFByteStream>(stream);
+        const HRESULT hr =
+            MFCreateAsyncResult(created->Identity(), callback, state, created->result_.Receive());
+        if (FAILED(hr)) {
+            return hr;
+        }
+        creation = std::move(created);
+        return S_OK;
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+}
+
+HRESULT STDMETHODCALLTYPE ObjectCreation::QueryInterface(REFIID riid, void** ppv)
+{
+    return GetOwner()->QueryInterface(riid, ppv);
+}
+
+ULONG STDMETHODCALLTYPE ObjectCreation::AddRef()
+{
+    return GetOwner()->AddRef();
+}
+
+ULONG STDMETHODCALLTYPE ObjectCreation::Release()
+{
+    return GetOwner()->Release();
+}
+
+HRESULT ObjectCreation::Begin()
+{
+    const HRESULT hr = MFPutWorkItem(MFASYNC_CALLBACK_QUEUE_STANDARD, &workCallback_, nullptr);
+    if (FAILED(hr)) {
+        // The work will not run to let go of the result, which holds us.
+        result_.Reset();
+        stream_.Reset();
+    }
+    return hr;
+}
+
+HRESULT ObjectCreation::TakeSource(IUnknown** source)
+{
+    ScopedLock lock(lock_);
+    if (!source_) {
+        return E_UNEXPECTED;
+    }
+    *source = source_.Detach();
+    return S_OK;
+}
+
+void ObjectCreation::Work(IMFAsyncResult* /*result*/)
+{
+    HRESULT hr = S_OK;
+    ComPtr<IMFMediaSource> source;
+    try {
+        std::vector<std::uint8_t> module;
+        hr = ReadByteStreamContents(stream_.Get(), kMostModuleBytes, cancelled_, module);
+        if (SUCCEEDED(hr) && !cancelled_.load()) {
+            hr = ModuleMediaSource::Create(module, source.Receive());
+        }
+    } catch (const std::bad_alloc&) {
+        hr = E_OUTOFMEMORY;
+    }
+    if (SUCCEEDED(hr) && cancelled_.load()) {
+        hr = MF_E_OPERATION_CANCELLED;
+    }
+    if (FAILED(hr) && source) {
+        // Ignored on purpose: a source nobody will see has nobody to tell.
+        source->Shutdown();
+        source.Reset();
+    }
+    {
+        ScopedLock lock(lock_);
+        source_ = std::move(source);
+    }
+    stream_.Reset();
+    // The result holds this object: letting it go here breaks that cycle.
+    ComPtr<IMFAsyncResult> result = std::move(result_);
+    result->SetStatus(hr);
+    // Ignored on purpose: a callback that cannot be reached has nobody to tell.
+    MFInvokeCallback(result.Get());
+}

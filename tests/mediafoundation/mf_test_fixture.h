@@ -1,0 +1,32 @@
+// The fixture of the Media Foundation tests: tralmo_mf.dll registered for the
+// whole program, the settings key set aside for each test, Media Foundation
+// started and a folder for the modules a test writes.
+#pragma once
+
+#include "mf_test_support.h"
+#include "module_writer.h"
+#include "settings_key.h"
+#include "temp_folder.h"
+
+#include <gtest/gtest.h>
+
+class MediaFoundationTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        ForgetMediaFoundationRegistration();
+        ASSERT_EQ(RegisterMediaFoundationServer(false), 0u);
+    }
+    static void TearDownTestSuite() { ForgetMediaFoundationRegistration(); }
+
+    void SetUp() override { ASSERT_EQ(mediaFoundation_.Result(), S_OK); }
+
+    std::string Write(const fixtures::ModuleSpec& spec, const std::string& name)
+    {
+        return fixtures::WriteModuleFile(spec, folder_.Path(), name + fixtures::ExtensionOf(spec.format));
+    }
+
+    SettingsKeySandbox settings_;
+    fixtures::TempFolder folder_;
+    MediaFoundationStarted mediaFoundation_;
+};

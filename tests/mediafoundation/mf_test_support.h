@@ -1,0 +1,85 @@
+// What the Media Foundation tests share: Media Foundation started in the
+// test program, tralmo_mf.dll of this build registered with Wine's regsvr32,
+// DUMB's own rendering to compare with, and reading a source reader to its end.
+#pragma once
+
+#include "com_ptr.h"
+
+#include <windows.h>
+#include <mfidl.h>
+#include <mfreadwrite.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// COM (multithreaded) and Media Foundation for one scope.
+class MediaFoundationStarted {
+public:
+    MediaFoundationStarted();
+    ~MediaFoundationStarted();
+    MediaFoundationStarted(const MediaFoundationStarted&) = delete;
+    MediaFoundationStarted& operator=(const MediaFoundationStarted&) = delete;
+
+    HRESULT Result() const { return result_; }
+
+private:
+    HRESULT comResult_;
+    HRESULT result_;
+};
+
+// tralmo_mf.dll's Windows path, and regsvr32 on it (its exit code).
+std::wstring MediaFoundationDllPath();
+DWORD RegisterMediaFoundationServer(bool unregister);
+// Removes the COM class and every handler key of ours, whoever else's values
+// they hold.
+void ForgetMediaFoundationRegistration();
+// HKLM's ByteStreamHandlers subkey for an extension or MIME type.
+std::string HandlerKeyPath(const char* name);
+// Our class identifier in registry form.
+std::string HandlerClsidText();
+
+// DllCanUnloadNow of the tralmo_mf.dll loaded in this process; S_OK also when
+// it is not loaded (nothing of it is alive).
+HRESULT MediaFoundationDllCanUnloadNow();
+
+struct PcmFormat {
+    int sampleRate = 44100;
+    int channels = 2;
+    int bits = 16;
+    int BlockAlignBytes() const { return channels * bits / 8; }
+};
+
+// What DUMB renders for the module file at `path` (loaded by the first of its
+// loaders that takes it), from `startReference` (100 ns units, converted as
+// the source converts them) to the module's end, with the other settings at
+// their defaults. Empty when DUMB does not load it.
+std::vector<std::uint8_t> RenderWithDumb(const std::string& path, const PcmFormat& format,
+                                         LONGLONG startReference = 0);
+
+struct ReadSampleRecord {
+    LONGLONG time = 0;
+    LONGLONG duration = 0;
+    bool discontinuity = false;
+    std::size_t bytes = 0;
+};
+
+struct ReadOutcome {
+    std::vector<std::uint8_t> pcm;
+    std::vector<ReadSampleRecord> samples;
+    bool ended = false;
+    HRESULT failure = S_OK; // the first failing ReadSample, if any
+};
+
+// Reads the first audio stream until its end (or `mostSamples` samples).
+ReadOutcome ReadToEnd(IMFSourceReader* reader, std::size_t mostSamples = 1000000);
+
+// The source reader and the source resolver on a file, as applications use them.
+HRESULT CreateReaderFromPath(const std::string& path, ComPtr<IMFSourceReader>& reader);
+HRESULT CreateSourceFromPath(const std::string& path, ComPtr<IMFMediaSource>& source);
+
+// An ANSI path as the wide string Media Foundation takes.
+std::wstring WidePath(const std::string& path);
+
+// A variant holding a 64-bit time.
+PROPVARIANT TimeVariant(LONGLONG time);
