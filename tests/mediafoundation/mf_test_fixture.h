@@ -21,9 +21,10 @@ protected:
 
     void SetUp() override { ASSERT_EQ(mediaFoundation_.Result(), S_OK); }
 
-    std::string Write(const fixtures::ModuleSpec& spec, const std::string& name)
+    std::string Write(const module_writer::ModuleDescription& description, const std::string& name)
     {
-        return fixtures::WriteModuleFile(spec, folder_.Path(), name + fixtures::ExtensionOf(spec.format));
+        return module_writer::WriteModuleFile(description, folder_.Path(),
+                                              name + module_writer::ExtensionOf(description.format));
     }
 
     SettingsKeySandbox settings_;

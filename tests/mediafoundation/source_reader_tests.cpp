@@ -18,7 +18,7 @@ extern "C" {
 
 namespace {
 
-using fixtures::ModuleFormat;
+using module_writer::ModuleFormat;
 
 LONGLONG FramesToReference(long long frames, int sampleRate)
 {
@@ -46,7 +46,7 @@ class SourceReader : public MediaFoundationTest, public ::testing::WithParamInte
 
 TEST_P(SourceReader, ReadsToTheEndWhatDumbRenders)
 {
-    const std::string path = Write(fixtures::SimpleModule(GetParam(), 8, 3, 250), "module");
+    const std::string path = Write(module_writer::SimpleModule(GetParam(), 8, 3, 250), "module");
     ComPtr<IMFSourceReader> reader;
     ASSERT_EQ(CreateReaderFromPath(path, reader), S_OK);
 
@@ -64,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(Formats, SourceReader,
                          ::testing::Values(ModuleFormat::It, ModuleFormat::Xm, ModuleFormat::S3m,
                                            ModuleFormat::Mod),
                          [](const ::testing::TestParamInfo<ModuleFormat>& info) {
-                             return std::string(fixtures::ExtensionOf(info.param) + 1);
+                             return std::string(module_writer::ExtensionOf(info.param) + 1);
                          });
 
 struct FormatCase {
@@ -83,7 +83,7 @@ TEST_P(SourceFormat, StreamTypeAndPcmFollowTheSettings)
     SettingsKeySandbox::WriteDword("SampleRate", format.sampleRate);
     SettingsKeySandbox::WriteDword("Mono", format.mono);
     SettingsKeySandbox::WriteDword("8Bit", format.eightBit);
-    const std::string path = Write(fixtures::SimpleModule(ModuleFormat::It, 8, 3, 250), "module");
+    const std::string path = Write(module_writer::SimpleModule(ModuleFormat::It, 8, 3, 250), "module");
     ComPtr<IMFSourceReader> reader;
     ASSERT_EQ(CreateReaderFromPath(path, reader), S_OK);
 
@@ -126,7 +126,7 @@ using SourceDescription = MediaFoundationTest;
 
 TEST_F(SourceDescription, PresentationHasTheModuleLengthAndMimeType)
 {
-    const std::string path = Write(fixtures::SimpleModule(ModuleFormat::It, 16, 3, 250), "module");
+    const std::string path = Write(module_writer::SimpleModule(ModuleFormat::It, 16, 3, 250), "module");
     ComPtr<IMFMediaSource> source;
     ASSERT_EQ(CreateSourceFromPath(path, source), S_OK);
     ComPtr<IMFPresentationDescriptor> descriptor;
@@ -160,7 +160,7 @@ TEST_F(SourceDescription, PresentationHasTheModuleLengthAndMimeType)
 TEST_F(SourceDescription, QuickLoadLeavesTheDurationOut)
 {
     SettingsKeySandbox::WriteDword("InitialRunthrough", 0);
-    const std::string path = Write(fixtures::SimpleModule(ModuleFormat::Xm, 16, 3, 250), "module");
+    const std::string path = Write(module_writer::SimpleModule(ModuleFormat::Xm, 16, 3, 250), "module");
     ComPtr<IMFMediaSource> source;
     ASSERT_EQ(CreateSourceFromPath(path, source), S_OK);
     ComPtr<IMFPresentationDescriptor> descriptor;
@@ -179,8 +179,8 @@ class SourceReaderSeek : public MediaFoundationTest, public ::testing::WithParam
 
 TEST_P(SourceReaderSeek, WhatFollowsIsDumbFromThere)
 {
-    const std::string path = Write(fixtures::SimpleModule(ModuleFormat::It, 32, 3, 250), "module");
-    const double lengthReference = fixtures::SimpleModuleSeconds(32, 3, 250) * 1e7;
+    const std::string path = Write(module_writer::SimpleModule(ModuleFormat::It, 32, 3, 250), "module");
+    const double lengthReference = module_writer::SimpleModuleSeconds(32, 3, 250) * 1e7;
     const LONGLONG position = static_cast<LONGLONG>(lengthReference * GetParam().fractionOfLength);
     ComPtr<IMFSourceReader> reader;
     ASSERT_EQ(CreateReaderFromPath(path, reader), S_OK);
