@@ -1,9 +1,18 @@
 // Prints how many frames per second RenderBlock produces for each module
 // format and resampling quality, at the default output format (44100 Hz,
 // 16-bit stereo, 4096-frame blocks). A figure to watch, not a test.
+//
+//   render_benchmark [--pcm-folder FOLDER]
+//
+// With a folder, the first seconds of each case's PCM are also written there
+// (<format>-<quality>.pcm), for comparing the x86 and x64 builds' output.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <exception>
+#include <fstream>
+#include <stdexcept>
 #include <vector>
 
 #include "module_writer.h"
@@ -14,6 +23,7 @@ namespace {
 
 constexpr std::int64_t kFramesPerRun = 60 * 44100; // a minute of audio
 constexpr int kChannels = 4;
+constexpr std::size_t kKeptPcmBytes = 10 * 44100 * 4; // ten seconds of 16-bit stereo
 
 // Every channel sounds for the whole run: the mixer does its full work.
 module_writer::ModuleDescription BusyModule(module_writer::ModuleFormat format)
@@ -31,7 +41,8 @@ module_writer::ModuleDescription BusyModule(module_writer::ModuleFormat format)
     return description;
 }
 
-double FramesPerSecond(const std::string& path, std::int32_t quality)
+// Renders a minute of the module; the first kKeptPcmBytes of it go to keptPcm.
+double FramesPerSecond(const std::string& path, std::int32_t quality, std::vector<std::uint8_t>& keptPcm)
 {
     PlaybackState state;
     state.InitPlayback();
@@ -60,15 +71,37 @@ double FramesPerSecond(const std::string& path, std::int32_t quality)
             break;
         }
         frames += rendered;
+        if (keptPcm.size() < kKeptPcmBytes) {
+            const std::size_t renderedBytes = static_cast<std::size_t>(rendered) * state.BlockAlign();
+            const std::size_t keptBytes = std::min(renderedBytes, kKeptPcmBytes - keptPcm.size());
+            keptPcm.insert(keptPcm.end(), buffer.begin(),
+                           buffer.begin() + static_cast<std::ptrdiff_t>(keptBytes));
+        }
     }
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
     return elapsed.count() > 0 ? frames / elapsed.count() : 0.0;
 }
 
+void WritePcm(const std::string& path, const std::vector<std::uint8_t>& pcm)
+{
+    std::ofstream file(path, std::ios::binary);
+    file.write(reinterpret_cast<const char*>(pcm.data()), static_cast<std::streamsize>(pcm.size()));
+    if (!file) {
+        throw std::runtime_error("cannot write " + path);
+    }
+}
+
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    std::string pcmFolder;
+    if (argc == 3 && std::strcmp(argv[1], "--pcm-folder") == 0) {
+        pcmFolder = argv[2];
+    } else if (argc != 1) {
+        std::fprintf(stderr, "usage: render_benchmark [--pcm-folder FOLDER]\n");
+        return 2;
+    }
     try {
         fixtures::TempFolder folder;
         const module_writer::ModuleFormat formats[] = {
@@ -80,7 +113,14 @@ int main()
             const std::string path = module_writer::WriteModuleFile(
                 BusyModule(format), folder.Path(), std::string("busy") + module_writer::ExtensionOf(format));
             for (std::int32_t quality = 0; quality <= 2; ++quality) {
-                const double rate = FramesPerSecond(path, quality);
+                std::vector<std::uint8_t> keptPcm;
+                keptPcm.reserve(kKeptPcmBytes);
+                const double rate = FramesPerSecond(path, quality, keptPcm);
+                if (!pcmFolder.empty()) {
+                    WritePcm(pcmFolder + "\\" + (module_writer::ExtensionOf(format) + 1) + "-" +
+                                 qualities[quality] + ".pcm",
+                             keptPcm);
+                }
                 std::printf("%-6s  %-7s  %9.0f  (%.0f)\n", module_writer::ExtensionOf(format),
                             qualities[quality], rate, rate / 44100);
             }
