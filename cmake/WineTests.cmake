@@ -7,9 +7,15 @@ if(TRALMO_ARCH STREQUAL x64)
 else()
     set(TRALMO_WINEARCH win32)
 endif()
-configure_file("${CMAKE_CURRENT_LIST_DIR}/WineRun.sh.in" "${CMAKE_BINARY_DIR}/wine-run.sh"
-               @ONLY FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
-               WORLD_READ WORLD_EXECUTE)
+# tralmo_wine_runner(FOLDER SCRIPT): SCRIPT runs a Windows program in the
+# prefix FOLDER/wineprefix, of this tree's kind of Windows.
+function(tralmo_wine_runner folder script)
+    set(TRALMO_WINE_FOLDER "${folder}")
+    configure_file("${PROJECT_SOURCE_DIR}/cmake/WineRun.sh.in" "${script}"
+                   @ONLY FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                   WORLD_READ WORLD_EXECUTE)
+endfunction()
+tralmo_wine_runner("${CMAKE_BINARY_DIR}" "${CMAKE_BINARY_DIR}/wine-run.sh")
 set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_BINARY_DIR}/wine-run.sh")
 
 # Wine's own services (services.exe, rpcss, ...) outlive the program that

@@ -64,10 +64,11 @@ tralmo_build_arch() {
     tree=$(tralmo_arch_tree "$tralmo_build_dir" "$arch")
     [ "$arch" = x86 ] || suffix="-$arch"
     if [ ! -f "$tree/CMakeCache.txt" ]; then
+        # The x64 tree builds the installer, from both trees' DLLs.
         tralmo_step "configure$suffix" "build: configuring $(tralmo_shown_path "$tree")/" \
             cmake -S "$tralmo_root" -B "$tree" -G Ninja \
             -DCMAKE_TOOLCHAIN_FILE="$tralmo_root/cmake/toolchain-$(tralmo_arch_toolchain "$arch").cmake" \
-            -DTRALMO_DUMB_TARBALL="$TRALMO_DUMB_TARBALL_PATH"
+            -DTRALMO_DUMB_TARBALL="$TRALMO_DUMB_TARBALL_PATH" -DTRALMO_X86_BUILD_DIR="$tralmo_build_dir"
     fi
     local log="$tralmo_log_dir/build$suffix.log"
     mkdir -p "$tralmo_log_dir"

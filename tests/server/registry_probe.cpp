@@ -56,10 +56,10 @@ void PrintTo(const RegistryData& data, std::ostream* out)
     *out << "\"";
 }
 
-std::optional<RegistryData> ReadRegistryValue(HKEY root, const std::string& path, const char* name)
+std::optional<RegistryData> ReadRegistryValue(HKEY root, const std::string& path, const char* name, REGSAM view)
 {
     RegistryKey key;
-    if (!OpenKey(root, path, KEY_QUERY_VALUE, key)) {
+    if (!OpenKey(root, path, KEY_QUERY_VALUE | view, key)) {
         return std::nullopt;
     }
     RegistryData data;
@@ -76,10 +76,10 @@ std::optional<RegistryData> ReadRegistryValue(HKEY root, const std::string& path
     return data;
 }
 
-bool RegistryKeyExists(HKEY root, const std::string& path)
+bool RegistryKeyExists(HKEY root, const std::string& path, REGSAM view)
 {
     RegistryKey key;
-    return OpenKey(root, path, KEY_QUERY_VALUE, key);
+    return OpenKey(root, path, KEY_QUERY_VALUE | view, key);
 }
 
 void DeleteRegistryTree(HKEY root, const std::string& path)

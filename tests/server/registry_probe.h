@@ -21,8 +21,11 @@ struct RegistryData {
 void PrintTo(const RegistryData& data, std::ostream* out);
 
 // Empty when the key or the value is missing. A null name reads the default value.
-std::optional<RegistryData> ReadRegistryValue(HKEY root, const std::string& path, const char* name);
-bool RegistryKeyExists(HKEY root, const std::string& path);
+// `view` may name a registry view of 64-bit Windows (KEY_WOW64_64KEY or
+// KEY_WOW64_32KEY); 0 is the caller's own.
+std::optional<RegistryData> ReadRegistryValue(HKEY root, const std::string& path, const char* name,
+                                              REGSAM view = 0);
+bool RegistryKeyExists(HKEY root, const std::string& path, REGSAM view = 0);
 // Deletes the key with all its subkeys; a missing key is fine.
 void DeleteRegistryTree(HKEY root, const std::string& path);
 void CreateRegistryKey(HKEY root, const std::string& path);

@@ -1,0 +1,20 @@
+# The names every shipped file carries in its version resource, the DLLs'
+# and the installer's alike.
+set(TRALMO_COMPANY_NAME "Corvane")
+set(TRALMO_PRODUCT_NAME "Tralmo Source Filter")
+
+# tralmo_com_server(TARGET DESCRIPTION text): makes the SHARED library TARGET
+# one of the COM servers we ship: named TARGET.dll, with the project's
+# version resource, in the import check, and installed and registered by the
+# installer on both architectures. A new DLL needs only this call.
+function(tralmo_com_server target)
+    cmake_parse_arguments(ARG "" "DESCRIPTION" "" ${ARGN})
+    set(TRALMO_FILE_DESCRIPTION "${ARG_DESCRIPTION}")
+    set(TRALMO_INTERNAL_NAME "${target}")
+    set(resource "${CMAKE_CURRENT_BINARY_DIR}/${target}-version.rc")
+    configure_file("${PROJECT_SOURCE_DIR}/cmake/version.rc.in" "${resource}" @ONLY)
+    target_sources(${target} PRIVATE "${resource}")
+    set_target_properties(${target} PROPERTIES PREFIX "" OUTPUT_NAME ${target})
+    set_property(GLOBAL APPEND PROPERTY TRALMO_BINARIES ${target})
+    set_property(GLOBAL APPEND PROPERTY TRALMO_COM_SERVERS ${target})
+endfunction()

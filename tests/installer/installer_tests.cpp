@@ -1,0 +1,300 @@
+// The installer as an administrator meets it on 64-bit Windows, in a 64-bit
+// prefix that never saw Tralmo: silent install, each DLL registered in its own
+// registry view, a 64-bit and a 32-bit player each playing a module through
+// the entries of its own view, silent uninstall, install after uninstall and
+// over an install, and a registration that fails.
+#include "module_extensions.h"
+#include "module_writer.h"
+#include "program_run.h"
+#include "registry_entries.h"
+#include "registry_probe.h"
+#include "settings_key_path.h"
+#include "temp_folder.h"
+#include "tralmo_registration.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char kUninstallKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tralmo";
+const wchar_t kUninstaller[] = L"uninstall.exe";
+// Long enough for two regsvr32 runs on a loaded machine.
+const DWORD kInstallerTimeoutMilliseconds = 120000;
+
+// One architecture's side of an install.
+struct View {
+    const char* name;
+    REGSAM registryView;
+    const wchar_t* folder; // the Program Files folder, as 64-bit programs see it
+    const char* folderAnsi;
+    const char* playerUnixPath;
+};
+
+const View kViews[] = {
+    {"x64", KEY_WOW64_64KEY, L"C:\\Program Files\\Tralmo", "C:\\Program Files\\Tralmo",
+     TRALMO_PLAYER_X64_UNIX_PATH},
+    {"x86", KEY_WOW64_32KEY, L"C:\\Program Files (x86)\\Tralmo", "C:\\Program Files (x86)\\Tralmo",
+     TRALMO_PLAYER_X86_UNIX_PATH},
+};
+
+std::string Classes(const std::string& key)
+{
+    return "Software\\Classes\\" + key;
+}
+
+// Our class identifier in braces, as the extension entries hold it.
+std::string ClassIdText()
+{
+    return ComClassKey().substr(ComClassKey().find('{'));
+}
+
+bool FileExists(const std::wstring& path)
+{
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// The names in a folder, "." and ".." left out.
+std::vector<std::wstring> FolderEntries(const std::wstring& folder)
+{
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW found;
+    const HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) {
+        return names;
+    }
+    do {
+        const std::wstring name = found.cFileName;
+        if (name != L"." && name != L"..") {
+            names.push_back(name);
+        }
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return names;
+}
+
+DWORD RunSetup(const char* setupUnixPath)
+{
+    return RunProgram(Quoted(WindowsPathOfBuildFile(setupUnixPath)) + L" /S", kInstallerTimeoutMilliseconds)
+        .exitCode;
+}
+
+// NSIS's uninstaller copies itself away and returns at once unless told the
+// folder it runs for (_?=, unquoted, last); so told, it stays behind with its
+// folder, and that goes afterwards.
+DWORD RunUninstallerAndWait()
+{
+    const std::wstring folder = kViews[0].folder;
+    const DWORD exitCode =
+        RunProgram(Quoted(folder + L"\\" + kUninstaller) + L" /S _?=" + folder, kInstallerTimeoutMilliseconds)
+            .exitCode;
+    const std::vector<std::wstring> left = FolderEntries(folder);
+    EXPECT_TRUE(left.empty() || (left.size() == 1 && left[0] == kUninstaller)) << "files left in the folder";
+    DeleteFileW((folder + L"\\" + kUninstaller).c_str());
+    RemoveDirectoryW(folder.c_str());
+    return exitCode;
+}
+
+bool Installed()
+{
+    return FileExists(std::wstring(kViews[0].folder) + L"\\" + kUninstaller);
+}
+
+class Installer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (Installed()) {
+            ASSERT_EQ(RunUninstallerAndWait(), 0u);
+        }
+    }
+    void TearDown() override { SetUp(); }
+
+    // Everything an install leaves, in both views.
+    static void ExpectInstalled()
+    {
+        for (const View& view : kViews) {
+            SCOPED_TRACE(view.name);
+            EXPECT_EQ(FolderEntries(view.folder).size(), view.registryView == KEY_WOW64_64KEY ? 2u : 1u);
+            EXPECT_TRUE(FileExists(std::wstring(view.folder) + L"\\tralmo.dll"));
+            EXPECT_EQ(ReadRegistryValue(HKEY_LOCAL_MACHINE, Classes(ComClassKey() + "\\InprocServer32"),
+                                        nullptr, view.registryView),
+                      StringData(std::string(view.folderAnsi) + "\\tralmo.dll"));
+            EXPECT_TRUE(
+                RegistryKeyExists(HKEY_LOCAL_MACHINE, Classes(FilterMapperInstanceKey()), view.registryView));
+            for (const char* extension : kModuleExtensions) {
+                EXPECT_EQ(ReadRegistryValue(HKEY_LOCAL_MACHINE, Classes(MediaTypeExtensionKey(extension)),
+                                            registry_entries::kSourceFilterValue, view.registryView),
+                          StringData(ClassIdText()))
+                    << extension;
+            }
+        }
+        const std::string folder = kViews[0].folderAnsi;
+        const struct {
+            const char* name;
+            RegistryData data;
+        } values[] = {
+            {"DisplayName", StringData("Tralmo Source Filter")},
+            {"DisplayVersion", StringData(TRALMO_VERSION)},
+            {"Publisher", StringData("Corvane")},
+            {"InstallLocation", StringData(folder)},
+            {"UninstallString", StringData("\"" + folder + "\\uninstall.exe\"")},
+            {"QuietUninstallString", StringData("\"" + folder + "\\uninstall.exe\" /S")},
+        };
+        for (const auto& value : values) {
+            EXPECT_EQ(ReadRegistryValue(HKEY_LOCAL_MACHINE, kUninstallKey, value.name, KEY_WOW64_64KEY),
+                      value.data)
+                << value.name;
+        }
+        const auto size =
+            ReadRegistryValue(HKEY_LOCAL_MACHINE, kUninstallKey, "EstimatedSize", KEY_WOW64_64KEY);
+        ASSERT_TRUE(size.has_value());
+        EXPECT_EQ(size->type, static_cast<DWORD>(REG_DWORD));
+        EXPECT_FALSE(RegistryKeyExists(HKEY_LOCAL_MACHINE, kUninstallKey, KEY_WOW64_32KEY));
+    }
+
+    // Nothing of an install is left, in either view.
+    static void ExpectRemoved()
+    {
+        for (const View& view : kViews) {
+            SCOPED_TRACE(view.name);
+            EXPECT_FALSE(FileExists(view.folder));
+            EXPECT_FALSE(RegistryKeyExists(HKEY_LOCAL_MACHINE, Classes(ComClassKey()), view.registryView));
+            EXPECT_FALSE(
+                RegistryKeyExists(HKEY_LOCAL_MACHINE, Classes(FilterMapperInstanceKey()), view.registryView));
+            for (const char* extension : kModuleExtensions) {
+                EXPECT_FALSE(RegistryKeyExists(HKEY_LOCAL_MACHINE, Classes(MediaTypeExtensionKey(extension)),
+                                               view.registryView))
+                    << extension;
+            }
+            EXPECT_FALSE(RegistryKeyExists(HKEY_LOCAL_MACHINE, kUninstallKey, view.registryView));
+        }
+    }
+
+    fixtures::TempFolder folder_;
+};
+
+TEST_F(Installer, SilentInstallPutsEachDllInItsOwnFolderAndRegistryView)
+{
+    ASSERT_EQ(RunSetup(TRALMO_SETUP_UNIX_PATH), 0u);
+    ExpectInstalled();
+}
+
+// Each player finds the source filter through the extension entry of its
+// own view; the title it prints comes from our filter's IAMMediaContent, and
+// --wav returns only after EC_COMPLETE.
+TEST_F(Installer, PlayersOfBothArchitecturesPlayAModuleThroughTheirOwnView)
+{
+    ASSERT_EQ(RunSetup(TRALMO_SETUP_UNIX_PATH), 0u);
+    module_writer::ModuleDescription description =
+        module_writer::SimpleModule(module_writer::ModuleFormat::It, 8);
+    description.title = "Installed";
+    const std::string module = module_writer::WriteModuleFile(description, folder_.Path(), "tune.it");
+    for (const View& view : kViews) {
+        SCOPED_TRACE(view.name);
+        const std::string wav = folder_.File(std::string(view.name) + ".wav");
+        const ProgramResult result =
+            RunProgram(Quoted(WindowsPathOfBuildFile(view.playerUnixPath)) + L" " +
+                       Quoted(WideFromAnsi(module)) + L" --no-progress --wav " + Quoted(WideFromAnsi(wav)));
+        EXPECT_EQ(result.exitCode, 0u) << result.standardError;
+        EXPECT_NE(result.standardOutput.find("Installed"), std::string::npos) << result.standardOutput;
+        std::ifstream file(wav, std::ios::binary);
+        const std::vector<char> bytes((std::istreambuf_iterator<char>(file)),
+                                      std::istreambuf_iterator<char>());
+        EXPECT_GT(bytes.size(), 44u + 44100u) << "a WAV file of more than a quarter second";
+    }
+}
+
+TEST_F(Installer, SilentUninstallRemovesEverythingButTheUsersSettings)
+{
+    ASSERT_EQ(RunSetup(TRALMO_SETUP_UNIX_PATH), 0u);
+    WriteRegistryString(HKEY_CURRENT_USER, kSettingsKeyPath, "Kept", "by the uninstaller");
+
+    EXPECT_EQ(RunUninstallerAndWait(), 0u);
+
+    ExpectRemoved();
+    EXPECT_EQ(ReadRegistryValue(HKEY_CURRENT_USER, kSettingsKeyPath, "Kept"),
+              StringData("by the uninstaller"));
+    DeleteRegistryTree(HKEY_CURRENT_USER, kSettingsKeyPath);
+}
+
+TEST_F(Installer, InstallsAgainAfterAnUninstall)
+{
+    ASSERT_EQ(RunSetup(TRALMO_SETUP_UNIX_PATH), 0u);
+    ASSERT_EQ(RunUninstallerAndWait(), 0u);
+
+    EXPECT_EQ(RunSetup(TRALMO_SETUP_UNIX_PATH), 0u);
+
+    ExpectInstalled();
+}
+
+TEST_F(Installer, InstallOverAnInstallLeavesOneOfEach)
+{
+    ASSERT_EQ(RunSetup(TRALMO_SETUP_UNIX_PATH), 0u);
+
+    EXPECT_EQ(RunSetup(TRALMO_SETUP_UNIX_PATH), 0u);
+
+    ExpectInstalled();
+    // One uninstall entry of ours, whatever its key.
+    int entries = 0;
+    const std::string uninstallRoot = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+    for (const auto& [name, data] : SnapshotRegistryTree(HKEY_LOCAL_MACHINE, uninstallRoot)) {
+        if (name.size() > 12 && name.compare(name.size() - 12, 12, "\\DisplayName") == 0 &&
+            data == StringData("Tralmo Source Filter")) {
+            ++entries;
+        }
+    }
+    EXPECT_EQ(entries, 1);
+    EXPECT_EQ(RunUninstallerAndWait(), 0u);
+    ExpectRemoved();
+}
+
+// The x86 DLL in this installer is not a DLL: its regsvr32 cannot load it.
+TEST_F(Installer, FailsWhenADllCannotBeRegisteredAndLeavesNothing)
+{
+    EXPECT_NE(RunSetup(TRALMO_SETUP_UNLOADABLE_UNIX_PATH), 0u);
+
+    ExpectRemoved();
+}
+
+TEST_F(Installer, CarriesTheDllsVersionResourceData)
+{
+    const auto versionBlock = [](const std::wstring& path) {
+        DWORD ignored = 0;
+        std::string block(GetFileVersionInfoSizeW(path.c_str(), &ignored), '\0');
+        EXPECT_FALSE(block.empty());
+        EXPECT_TRUE(GetFileVersionInfoW(path.c_str(), 0, static_cast<DWORD>(block.size()), &block[0]));
+        return block;
+    };
+    const std::string setup = versionBlock(WindowsPathOfBuildFile(TRALMO_SETUP_UNIX_PATH));
+    const std::string dll = versionBlock(TralmoDllPath());
+    ASSERT_FALSE(setup.empty());
+    ASSERT_FALSE(dll.empty());
+    for (const char* name : {"CompanyName", "ProductName", "ProductVersion", "FileVersion"}) {
+        const auto text = [name](const std::string& block) {
+            wchar_t* value = nullptr;
+            UINT length = 0;
+            const std::wstring query = L"\\StringFileInfo\\040904B0\\" + WideFromAnsi(name);
+            if (!VerQueryValueW(block.data(), query.c_str(), reinterpret_cast<void**>(&value), &length)) {
+                return std::wstring(L"(missing)");
+            }
+            return std::wstring(value);
+        };
+        EXPECT_EQ(text(setup), text(dll)) << name;
+    }
+    const auto fixed = [](const std::string& block) {
+        VS_FIXEDFILEINFO* info = nullptr;
+        UINT bytes = 0;
+        EXPECT_TRUE(VerQueryValueW(block.data(), L"\\", reinterpret_cast<void**>(&info), &bytes));
+        return info == nullptr
+                   ? 0ull
+                   : static_cast<unsigned long long>(info->dwFileVersionMS) << 32 | info->dwFileVersionLS;
+    };
+    EXPECT_EQ(fixed(setup), fixed(dll));
+}
+
+} // namespace
