@@ -6,6 +6,7 @@ namespace {
 
 constexpr std::int32_t kDefaultSampleRate = FilterSettings{}.SampleRate;
 constexpr std::int32_t kLowestPlayableSampleRate = 3;
+constexpr std::int32_t kHighestSampleRate = 768000;
 constexpr std::int32_t kFewestVoices = 1;
 constexpr std::int32_t kMostVoices = 256;
 constexpr std::int32_t kLowestQuality = DUMB_RQ_ALIASING;
@@ -33,6 +34,13 @@ DerivedSettings ApplySettings(FilterSettings& settings)
     // frame spans more module time than DUMB's 32-bit fixed-point step holds.
     if (settings.SampleRate < kLowestPlayableSampleRate) {
         settings.SampleRate = kDefaultSampleRate;
+    }
+    // 768 kHz is the fastest rate audio hardware runs at. Far above it DUMB's
+    // fixed-point arithmetic fails (near 2^30 Hz a frame's step is 1/65536 of
+    // a source frame and a tick's frames pass 32 bits), and the format's byte
+    // rate wraps.
+    if (settings.SampleRate > kHighestSampleRate) {
+        settings.SampleRate = kHighestSampleRate;
     }
     DerivedSettings derived;
     derived.Delta = static_cast<float>(kModuleUnitsPerSecond / settings.SampleRate);

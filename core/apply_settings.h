@@ -15,8 +15,9 @@ struct DerivedSettings {
 };
 
 // Bounds `settings` in place: a SampleRate below 3 (0, negative, or too
-// slow for DUMB's arithmetic) becomes the default 44100, ItMaxToMix is held
-// to 1..256, ResamplingQuality to 0..2; the other fields are used as stored.
+// slow for DUMB's arithmetic) becomes the default 44100, one above 768000
+// becomes 768000, ItMaxToMix is held to 1..256, ResamplingQuality to 0..2;
+// the other fields are used as stored.
 // Writes dumb_it_max_to_mix and dumb_resampling_quality, which are
 // process-wide: the settings applied last govern every pin. Called under the
 // pin's playback lock (InitPlayback).

@@ -38,6 +38,13 @@ TEST(ApplySettings, BoundsOnlyRateVoicesAndQuality)
         {"rate 2, too slow for DUMB", With(&FilterSettings::SampleRate, 2),
          With(&FilterSettings::SampleRate, 44100)},
         {"rate 3 kept", With(&FilterSettings::SampleRate, 3), With(&FilterSettings::SampleRate, 3)},
+        {"rate 768000 kept", With(&FilterSettings::SampleRate, 768000),
+         With(&FilterSettings::SampleRate, 768000)},
+        {"rate 768001", With(&FilterSettings::SampleRate, 768001), With(&FilterSettings::SampleRate, 768000)},
+        {"rate 2^30", With(&FilterSettings::SampleRate, 0x40000000),
+         With(&FilterSettings::SampleRate, 768000)},
+        {"rate largest", With(&FilterSettings::SampleRate, 0x7FFFFFFF),
+         With(&FilterSettings::SampleRate, 768000)},
         {"voices 0", With(&FilterSettings::ItMaxToMix, 0), With(&FilterSettings::ItMaxToMix, 1)},
         {"voices negative", With(&FilterSettings::ItMaxToMix, -7), With(&FilterSettings::ItMaxToMix, 1)},
         {"voices 1", With(&FilterSettings::ItMaxToMix, 1), With(&FilterSettings::ItMaxToMix, 1)},
@@ -50,6 +57,8 @@ TEST(ApplySettings, BoundsOnlyRateVoicesAndQuality)
          With(&FilterSettings::ResamplingQuality, 1)},
         {"volume 250", With(&FilterSettings::Volume, 250), With(&FilterSettings::Volume, 250)},
         {"volume negative", With(&FilterSettings::Volume, -100), With(&FilterSettings::Volume, -100)},
+        {"volume largest", With(&FilterSettings::Volume, 0x7FFFFFFF),
+         With(&FilterSettings::Volume, 0x7FFFFFFF)},
         {"buffer 0", With(&FilterSettings::BufferSize, 0), With(&FilterSettings::BufferSize, 0)},
         {"buffer negative", With(&FilterSettings::BufferSize, -1), With(&FilterSettings::BufferSize, -1)},
         {"runthrough 9", With(&FilterSettings::InitialRunthrough, 9),
@@ -97,6 +106,9 @@ TEST(ApplySettings, DerivesFormatGainAndStep)
          With(&FilterSettings::SampleRate, 48000),
          {2, 16, 1.0f, static_cast<float>(65536.0 / 48000)}},
         {"rate 0", With(&FilterSettings::SampleRate, 0), {2, 16, 1.0f, defaultDelta}},
+        {"rate largest",
+         With(&FilterSettings::SampleRate, 0x7FFFFFFF),
+         {2, 16, 1.0f, static_cast<float>(65536.0 / 768000)}},
     };
     for (const DerivedCase& c : cases) {
         SCOPED_TRACE(c.name);

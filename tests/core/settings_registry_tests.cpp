@@ -91,6 +91,7 @@ TEST_F(SettingsRegistry, StoredValuesAreBoundedAndWrittenBack)
         {"ResamplingQuality", static_cast<DWORD>(-1), &FilterSettings::ResamplingQuality, 0},
         {"SampleRate", 0, &FilterSettings::SampleRate, 44100},
         {"SampleRate", 22050, &FilterSettings::SampleRate, 22050},
+        {"SampleRate", 0x7FFFFFFF, &FilterSettings::SampleRate, 768000},
         {"Volume", 250, &FilterSettings::Volume, 250},
         {"BufferSize", static_cast<DWORD>(-1), &FilterSettings::BufferSize, -1},
         {"InitialRunthrough", 0, &FilterSettings::InitialRunthrough, 0},
