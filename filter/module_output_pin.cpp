@@ -7,6 +7,7 @@
 #include <mmreg.h>
 #include <uuids.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -120,10 +121,12 @@ HRESULT ModuleOutputPin::DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PR
     if (request->cBuffers == 0) {
         request->cBuffers = kDefaultBufferCount;
     }
-    // BufferSize counts frames; 0 or below sets no lower limit. Worked out in
-    // 64 bits so that a huge setting cannot overflow.
-    const std::int64_t wantedBytes =
-        static_cast<std::int64_t>(playback_.BlockAlign()) * playback_.Settings.BufferSize;
+    // BufferSize counts frames; 0 or below sets no lower limit of its own,
+    // but a buffer still holds one frame: a downstream pin that states no
+    // size would otherwise get buffers of none, and nothing would play.
+    // Worked out in 64 bits so that a huge setting cannot overflow.
+    const std::int64_t wantedFrames = std::max<std::int64_t>(playback_.Settings.BufferSize, 1);
+    const std::int64_t wantedBytes = playback_.BlockAlign() * wantedFrames;
     const long minimumBytes = wantedBytes > LONG_MAX ? LONG_MAX : static_cast<long>(wantedBytes);
     if (request->cbBuffer < minimumBytes) {
         request->cbBuffer = minimumBytes;

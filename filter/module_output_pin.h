@@ -72,7 +72,8 @@ protected:
     using CSourceStream::GetMediaType;
     // The one type offered: PCM in the format the settings give.
     HRESULT GetMediaType(CMediaType* type) override;
-    // At least BufferSize frames per buffer, and two buffers unless asked otherwise.
+    // At least BufferSize frames per buffer (one frame when it is 0 or
+    // below), and two buffers unless asked otherwise.
     HRESULT DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* request) override;
     // One block from the module: S_OK, or S_FALSE at its end.
     HRESULT FillBuffer(IMediaSample* sample) override;

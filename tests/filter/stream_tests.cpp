@@ -232,6 +232,9 @@ TEST_F(Streaming, BuffersAreAtLeastBufferSizeFramesAndTwoUnlessAskedOtherwise)
         {"smaller than the minimum", 4096, 0, 1000, 2, 16384},
         {"no minimum", 0, 0, 1000, 2, 1000},
         {"a negative minimum", static_cast<DWORD>(-5), 0, 1000, 2, 1000},
+        {"no minimum, nothing asked: a frame", 0, 0, 0, 2, 4},
+        {"a negative minimum, nothing asked: a frame", static_cast<DWORD>(-1), 0, 0, 2, 4},
+        {"no minimum, less than a frame asked: a frame", 0, 0, 3, 2, 4},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -249,19 +252,22 @@ TEST_F(Streaming, BuffersAreAtLeastBufferSizeFramesAndTwoUnlessAskedOtherwise)
     }
 }
 
-TEST_F(Streaming, ABufferSmallerThanAFrameEndsTheStreamAtOnce)
+TEST_F(Streaming, BufferSizeZeroOrBelowPlaysAFrameAtATime)
 {
-    SetSetting("BufferSize", 0);
-    ComPtr<IBaseFilter> source = LoadedFilter(Write(ShortModule(ModuleFormat::It, 0.2)));
-    ALLOCATOR_PROPERTIES requirements = {};
-    requirements.cbBuffer = 3; // a 16-bit stereo frame takes 4
-    requirements.cbAlign = 1;
-    SinkChain chain(source.Get(), requirements);
-    ASSERT_EQ(chain.connected, S_OK);
-    ASSERT_EQ(chain.graph.control->Run(), S_OK);
-    EXPECT_TRUE(chain.sink->WaitForEndOfStream(5000));
-    EXPECT_TRUE(chain.sink->Samples().empty());
-    EXPECT_TRUE(chain.graph.WaitForEvent(EC_COMPLETE, 5000));
+    for (const DWORD bufferFrames : {DWORD{0}, static_cast<DWORD>(-1)}) {
+        SCOPED_TRACE(static_cast<long>(bufferFrames));
+        SetSetting("BufferSize", bufferFrames);
+        const std::wstring path = Write(ShortModule(ModuleFormat::It, 0.1));
+        ComPtr<IBaseFilter> source = LoadedFilter(path);
+        // The Sample Grabber and the Null Renderer state no buffer size.
+        GrabberChain chain(source.Get(), false);
+        ASSERT_EQ(chain.Connected(), S_OK);
+        ASSERT_TRUE(chain.PlayToEnd(10000)) << "no EC_COMPLETE";
+        const std::vector<SinkEvent> samples = chain.collector.Samples();
+        ASSERT_FALSE(samples.empty());
+        EXPECT_EQ(samples.front().lengthBytes, 4);
+        EXPECT_TRUE(chain.collector.Bytes() == RenderWithDumb(AnsiPath(path), 16, 2, 44100, 1).bytes);
+    }
 }
 
 TEST_F(Streaming, StoppingAndRunningAgainGoesOnWhereTheRendererStands)
