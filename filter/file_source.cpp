@@ -28,14 +28,18 @@ HRESULT STDMETHODCALLTYPE ModuleSourceFilter::Load(LPCOLESTR pszFileName, const 
     }
 
     // The module is loaded now: the name recorded before no longer tells what
-    // plays, whether or not the new one can be kept.
+    // plays, whether or not the new one can be kept. Copied before the record
+    // lock is taken, and swapped in under it.
     const size_t lengthChars = std::wcslen(pszFileName);
-    fileName_.reset(new (std::nothrow) WCHAR[lengthChars + 1]);
+    std::unique_ptr<WCHAR[]> fileName(new (std::nothrow) WCHAR[lengthChars + 1]);
+    if (fileName) {
+        std::wmemcpy(fileName.get(), pszFileName, lengthChars + 1);
+    }
+    ScopedLock record(recordLock_);
+    fileName_ = std::move(fileName);
     if (!fileName_) {
         return E_OUTOFMEMORY;
     }
-    std::wmemcpy(fileName_.get(), pszFileName, lengthChars + 1);
-
     if (pmt != nullptr) {
         // A format block that cannot be copied leaves the type without one;
         // the load stands.
@@ -52,6 +56,7 @@ HRESULT STDMETHODCALLTYPE ModuleSourceFilter::GetCurFile(LPOLESTR* ppszFileName,
     if (ppszFileName == nullptr) {
         return E_POINTER;
     }
+    ScopedLock record(recordLock_);
     if (!fileName_) {
         return E_FAIL;
     }

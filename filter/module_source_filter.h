@@ -2,12 +2,14 @@
 // pin that plays a tracker module named through IFileSourceFilter. It does
 // no decoding itself: loading and the text lookups are the pin's playback
 // state's, under the playback lock. No method of its own takes the filter
-// lock. The recorded file name and media type are guarded by no lock: Load
-// and GetCurFile must not run at once on two threads.
+// lock. The recorded file name and media type are guarded by the record
+// lock, which is taken last and only around reading or replacing them, so
+// that GetCurFile hands out one whole record while another thread loads.
 #pragma once
 
 #include "module_output_pin.h"
 
+#include <critical_section.h>
 #include <media_type.h>
 #include <source.h>
 
@@ -73,6 +75,8 @@ private:
 
     // Null only when the pin could not be allocated.
     std::unique_ptr<ModuleOutputPin> pin_;
+    // Guards the two fields below; no other lock is taken while it is held.
+    CriticalSection recordLock_;
     // The path of the last successful Load, with its terminator; null before one.
     std::unique_ptr<WCHAR[]> fileName_;
     // The media type of the last successful Load.

@@ -12,8 +12,13 @@
 #include <uuids.h>
 #include <vfwmsgs.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <functional>
+#include <iterator>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -334,6 +339,69 @@ TEST_F(FilterTest, GetCurFileHandsOutAWholeCopyOrNothing)
     source.Reset();
     filter.Reset();
     EXPECT_EQ(unknown.references, 1);
+}
+
+TEST_F(FilterTest, GetCurFileDuringLoadsGivesOneWholeRecordThatWasLoaded)
+{
+    SetSetting("InitialRunthrough", 0); // quick loads: many in the time
+    // Long names, each loaded with a media type of its own: a record handed
+    // out half replaced shows in the name or in the pairing.
+    struct Record {
+        std::wstring path;
+        AM_MEDIA_TYPE type;
+    };
+    const auto recordOf = [&](char letter, ULONG sampleSize) {
+        Record record{Write(ShortModule(ModuleFormat::It, 0.1), std::string(150, letter)), {}};
+        record.type.majortype = MEDIATYPE_Stream;
+        record.type.lSampleSize = sampleSize;
+        return record;
+    };
+    const Record records[] = {recordOf('a', 1001), recordOf('b', 2002)};
+    ComPtr<IBaseFilter> filter = NewFilter();
+    ComPtr<IFileSourceFilter> source = FileSource(filter.Get());
+    ASSERT_EQ(source->Load(records[0].path.c_str(), &records[0].type), S_OK);
+
+    std::atomic<bool> stop{false};
+    std::atomic<long> loads{0};
+    std::atomic<long> reads{0};
+    std::atomic<long> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 2; ++t) {
+        threads.emplace_back([&, t] {
+            for (long i = t; !stop; ++i) {
+                const auto& record = records[i % 2];
+                if (source->Load(record.path.c_str(), &record.type) == S_OK) {
+                    ++loads;
+                }
+            }
+        });
+        threads.emplace_back([&] {
+            while (!stop) {
+                LPOLESTR name = nullptr;
+                AM_MEDIA_TYPE type = {};
+                if (source->GetCurFile(&name, &type) != S_OK) {
+                    ++wrong;
+                    continue;
+                }
+                const bool whole =
+                    std::any_of(std::begin(records), std::end(records), [&](const auto& record) {
+                        return record.path == name && record.type.lSampleSize == type.lSampleSize;
+                    });
+                wrong += whole ? 0 : 1;
+                ++reads;
+                CoTaskMemFree(name);
+                FreeMediaType(type);
+            }
+        });
+    }
+    Sleep(1000);
+    stop = true;
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(wrong, 0) << "of " << reads << " records handed out during " << loads << " loads";
+    EXPECT_GT(loads, 100);
+    EXPECT_GT(reads, 100);
 }
 
 TEST_F(FilterTest, ReportsTheTitleAndTheSongMessage)
