@@ -129,6 +129,15 @@ std::vector<ModuleDescription> SeedDescriptions(ModuleFormat format)
     return descriptions;
 }
 
+// Malformed shapes the fuzzer is to explore near, as seeds of their format:
+// long samples at the resampler's smallest step, which a stress run found
+// hanging and a few mutations away from which lie more.
+const char* const kSeededHostileCases[] = {
+    "it-sample-rate-1-long-sample-cubic",
+    "it-sample-rate-1-long-sample-aliasing",
+    "it-sample-rate-2e32-minus-1-long-sample-linear",
+};
+
 void MakeFolder(const std::string& path)
 {
     mkdir(path.c_str(), 0755); // an existing folder is fine
@@ -155,6 +164,11 @@ int main(int argc, char** argv)
                                                "seed-" + std::to_string(i) +
                                                    module_writer::ExtensionOf(format));
             }
+        }
+        for (const char* name : kSeededHostileCases) {
+            const module_writer::HostileModule module = module_writer::HostileModuleNamed(name);
+            module_writer::WriteBytesFile(module.bytes, root + "/" + FolderOf(module.format),
+                                          "seed-" + module.name + module_writer::ExtensionOf(module.format));
         }
         const std::string regression = root + "/regression";
         MakeFolder(regression);

@@ -504,4 +504,29 @@ Bytes ItStereoSampleAtTheLargestStep(int quality)
     return b;
 }
 
+// A long unlooped sample at a rate so low that the resampler's step is the
+// smallest it has (1/65536 of a frame at 44100 Hz): the frames to the
+// sample's end passed 2^31, and the count wrapped to one that never moved
+// the voice on, so the load (or, unmeasured, the playback) never ended. A
+// C5 speed of 0xFFFFFFFF is read as -1, the same step. Found by a stress
+// run. Padded to the size at which the fuzz harness mixes at 44100 Hz with
+// `quality`.
+Bytes ItLongSampleAtTheSmallestStep(std::uint32_t rate, bool sixteenBit, int quality)
+{
+    ModuleDescription description = SimpleModule(ModuleFormat::It, 8);
+    description.samples[0].lengthFrames = 36000; // past 2^31 / 65536 frames, at a step of 1
+    description.samples[0].sixteenBit = sixteenBit;
+    description.samples[0].loopStart = -1;
+    description.samples[0].loopEnd = -1;
+    Bytes b = WriteModule(description);
+    ItSetSampleField(b, 0, kItSampleRate, rate);
+    constexpr std::size_t kFuzzRatesCycleBytes = 12 * 16;
+    constexpr std::size_t kFuzzAt44100 = 12 * 15;
+    while (b.size() % kFuzzRatesCycleBytes < kFuzzAt44100 ||
+           b.size() % 3 != static_cast<std::size_t>(quality)) {
+        b.push_back(0);
+    }
+    return b;
+}
+
 } // namespace module_writer::hostile

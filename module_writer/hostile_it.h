@@ -29,5 +29,6 @@ Bytes ItShortPingPongLoopsAtTempo1();
 Bytes ItKeyOffWhileASustainLoopPlaysBackwards();
 Bytes ItEndsInMidiMacrosBeforeTheLargestOffset();
 Bytes ItStereoSampleAtTheLargestStep(int quality);
+Bytes ItLongSampleAtTheSmallestStep(std::uint32_t rate, bool sixteenBit, int quality);
 
 } // namespace module_writer::hostile

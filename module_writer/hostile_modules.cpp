@@ -79,6 +79,15 @@ const std::vector<Case>& Cases()
          ItEndsInMidiMacrosBeforeTheLargestOffset},
         {"it-key-off-while-a-sustain-loop-plays-backwards", F::It, kPlays,
          ItKeyOffWhileASustainLoopPlaysBackwards},
+        // Found by a stress run.
+        {"it-sample-rate-1-long-sample-cubic", F::It, kPlays,
+         [] { return ItLongSampleAtTheSmallestStep(1, false, 2); }},
+        {"it-sample-rate-1-long-sample-aliasing", F::It, kPlays,
+         [] { return ItLongSampleAtTheSmallestStep(1, false, 0); }},
+        {"it-sample-rate-2e32-minus-1-long-sample-linear", F::It, kPlays,
+         [] { return ItLongSampleAtTheSmallestStep(0xFFFFFFFF, false, 1); }},
+        {"it-sample-rate-1-long-16-bit-sample-linear", F::It, kPlays,
+         [] { return ItLongSampleAtTheSmallestStep(1, true, 1); }},
     };
     return cases;
 }

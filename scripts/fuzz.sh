@@ -93,6 +93,10 @@ if setarch "$(uname -m)" -R true 2>/dev/null; then
     fixed_layout=(setarch "$(uname -m)" -R)
 fi
 fuzzer() { "${fixed_layout[@]}" "$work/build/module_fuzzer" "$@"; }
+# The longest input tried: room for an 8-bit sample of more than 32768
+# frames, from which a step of 1/65536 frame once wrapped the resampler's
+# count (seeds of that shape lie just below it).
+max_input_bytes=65536
 
 replay() {
     local files=("$work"/inputs/regression/*)
@@ -115,14 +119,14 @@ fuzz_format() {
     touch "$started"
     local failed=0
     (cd "$work/logs" && fuzzer -fork="$procs" -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 \
-        -max_total_time="$secs" -timeout="$timeout_seconds" -rss_limit_mb=2048 -max_len=32768 \
+        -max_total_time="$secs" -timeout="$timeout_seconds" -rss_limit_mb=2048 -max_len="$max_input_bytes" \
         -artifact_prefix="$findings/" "$corpus" "$work/inputs/$fmt") >"$log" 2>&1 || failed=1
     local executions coverage features inputs found
     # Fork mode's status lines start with the executions so far: "#123456: cov: ...".
     executions=$(sed -n 's/^#\([0-9]*\): cov:.*/\1/p' "$log" | tail -n 1)
     # The merged corpus's coverage, from a pass that only loads it.
     local inited
-    inited=$(fuzzer -runs=0 -timeout="$timeout_seconds" -max_len=32768 "$corpus" 2>&1 | grep -m1 'INITED' || true)
+    inited=$(fuzzer -runs=0 -timeout="$timeout_seconds" -max_len="$max_input_bytes" "$corpus" 2>&1 | grep -m1 'INITED' || true)
     coverage=$(sed -n 's/.*cov: \([0-9]*\).*/\1/p' <<<"$inited")
     features=$(sed -n 's/.*ft: \([0-9]*\).*/\1/p' <<<"$inited")
     inputs=$(find "$corpus" -type f | wc -l)
