@@ -21,6 +21,8 @@
 
 namespace {
 
+// Every DLL the installer holds, tralmo.dll first.
+const char* const kInstalledDlls[] = {TRALMO_INSTALLED_DLLS};
 const char kUninstallKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tralmo";
 const wchar_t kUninstaller[] = L"uninstall.exe";
 // Long enough for two regsvr32 runs on a loaded machine.
@@ -119,8 +121,13 @@ protected:
     {
         for (const View& view : kViews) {
             SCOPED_TRACE(view.name);
-            EXPECT_EQ(FolderEntries(view.folder).size(), view.registryView == KEY_WOW64_64KEY ? 2u : 1u);
-            EXPECT_TRUE(FileExists(std::wstring(view.folder) + L"\\tralmo.dll"));
+            // The DLLs, and in the 64-bit folder the uninstaller.
+            const std::size_t dlls = std::size(kInstalledDlls);
+            EXPECT_EQ(FolderEntries(view.folder).size(),
+                      view.registryView == KEY_WOW64_64KEY ? dlls + 1 : dlls);
+            for (const char* dll : kInstalledDlls) {
+                EXPECT_TRUE(FileExists(std::wstring(view.folder) + L"\\" + WideFromAnsi(dll))) << dll;
+            }
             EXPECT_EQ(ReadRegistryValue(HKEY_LOCAL_MACHINE, Classes(ComClassKey() + "\\InprocServer32"),
                                         nullptr, view.registryView),
                       StringData(std::string(view.folderAnsi) + "\\tralmo.dll"));
