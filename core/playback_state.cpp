@@ -12,6 +12,7 @@
 #include <limits>
 
 #include "ansi_text.h"
+#include "wide_module_file.h"
 
 namespace {
 
@@ -82,6 +83,22 @@ BOOL PlaybackState::LoadModuleFromMemory(const void* data, std::size_t sizeBytes
     return AdoptModule(ReadWithFirstAccepting(Settings.InitialRunthrough != 0, &OpenMemory, &module));
 }
 
+HRESULT PlaybackState::LoadModuleByWideName(LPCWSTR path)
+{
+    if (path == nullptr) {
+        return E_POINTER;
+    }
+    WideModuleFile file;
+    const HRESULT opened = file.Open(path);
+    if (FAILED(opened)) {
+        return opened;
+    }
+    ScopedLock lock(Lock);
+    const BOOL adopted = AdoptModule(
+        ReadWithFirstAccepting(Settings.InitialRunthrough != 0, &WideModuleFile::OpenDumbFile, &file));
+    return adopted ? S_OK : E_FAIL;
+}
+
 BOOL PlaybackState::AdoptModule(DuhHandle duh)
 {
     assert(Lock.IsHeldByCurrentThread());
@@ -103,6 +120,7 @@ BOOL PlaybackState::AdoptModule(DuhHandle duh)
     Discontinuity = 0;
     Length = duh_get_length(Duh.get());
     SamplesDelivered = 0;
+    EndPositionModule = -1;
     return TRUE;
 }
 
@@ -154,16 +172,60 @@ void PlaybackState::RestartAt(REFERENCE_TIME positionReference)
     } else if (boundedReference > kLatestPositionReference) {
         boundedReference = kLatestPositionReference;
     }
-    Renderer.reset(duh_start_sigrenderer(Duh.get(), kSignal, Channels, ReferenceToModule(boundedReference)));
-    ArmEndOfModule(Renderer.get());
+    const std::int32_t positionModule = ReferenceToModule(boundedReference);
+    EndPositionModule = -1;
     Discontinuity = 1;
     SamplesDelivered = 0;
+    if (Settings.LoopedPlayback != 0 || Loaded == 0) {
+        Renderer.reset(duh_start_sigrenderer(Duh.get(), kSignal, Channels, positionModule));
+        ArmEndOfModule(Renderer.get());
+        return;
+    }
+    // DUMB runs silently to the new position before the end-of-module
+    // callbacks can be armed, so a run across the end would pass the loop
+    // and play on. At or past a known end no renderer is started: the module
+    // has ended there.
+    if (Length >= 0) {
+        if (positionModule >= Length) {
+            EndPositionModule = Length;
+            return;
+        }
+        Renderer.reset(duh_start_sigrenderer(Duh.get(), kSignal, Channels, positionModule));
+        ArmEndOfModule(Renderer.get());
+        return;
+    }
+    // The length is unknown: the renderer starts at 0 with the callbacks armed
+    // and runs silently to the position, one module time unit a frame, as
+    // DUMB's own start does without restart points; a run that ends early
+    // found the end of the module on the way.
+    Renderer.reset(duh_start_sigrenderer(Duh.get(), kSignal, Channels, kStartModule));
+    ArmEndOfModule(Renderer.get());
+    if (!Renderer || positionModule == 0) {
+        return;
+    }
+    constexpr float kOneModuleUnitPerFrame = 1.0f;
+    constexpr float kSilent = 0.0f;
+    const long ranModule = duh_sigrenderer_generate_samples(Renderer.get(), kSilent, kOneModuleUnitPerFrame,
+                                                            positionModule, nullptr);
+    if (ranModule < positionModule) {
+        EndPositionModule = duh_sigrenderer_get_position(Renderer.get());
+        Renderer.reset();
+    }
 }
 
 std::int32_t PlaybackState::ModulePosition() const
 {
     assert(Lock.IsHeldByCurrentThread());
-    return duh_sigrenderer_get_position(Renderer.get());
+    if (!Renderer) {
+        return EndPositionModule;
+    }
+    const std::int32_t positionModule = duh_sigrenderer_get_position(Renderer.get());
+    // Each frame's step in module time is rounded, so the position at the end
+    // may pass the measured length by a few milliseconds.
+    if (Settings.LoopedPlayback == 0 && Length >= 0 && positionModule > Length) {
+        return Length;
+    }
+    return positionModule;
 }
 
 std::int32_t PlaybackState::RenderBlock(void* buffer, std::int32_t capacityBytes, RenderedBlock& block)

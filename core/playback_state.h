@@ -49,6 +49,13 @@ public:
     // for null data, no bytes or more than a long counts.
     BOOL LoadModuleFromMemory(const void* data, std::size_t sizeBytes);
 
+    // LoadModule for a path the ANSI code page cannot hold: the file opened
+    // by its wide-character name and read by the same loaders. S_OK; E_FAIL
+    // when no loader accepts it or no renderer starts (a module already held
+    // plays on); E_POINTER for a null path; the open's own error when the
+    // file cannot be opened. Takes Lock, for the whole load.
+    HRESULT LoadModuleByWideName(LPCWSTR path);
+
     // The module's tag `key` ("TITLE": its name) as a new BSTR that the
     // caller frees. E_POINTER for a null `text` or `key`; VFW_E_NOT_FOUND
     // before a load or when the module has no such tag, `*text` untouched;
@@ -63,11 +70,15 @@ public:
     // Replaces the renderer by one starting at `positionReference`; a
     // negative position starts at 0, one beyond the largest module time at that.
     // Sets Discontinuity, zeroes SamplesDelivered. Renderer is null
-    // afterwards when no module is held or DUMB cannot start there.
+    // afterwards when no module is held or DUMB cannot start there, and,
+    // unless LoopedPlayback is on, when the position is at or past the end of
+    // the module (the known Length, or, with the length unknown, an end found
+    // on the silent run there): the module has ended, at EndPositionModule.
     // Caller holds Lock.
     void RestartAt(REFERENCE_TIME positionReference);
 
-    // The renderer's position in module time; -1 without a renderer.
+    // The renderer's position in module time, held to Length when it is known
+    // and LoopedPlayback is off; EndPositionModule without a renderer.
     // Caller holds Lock.
     std::int32_t ModulePosition() const;
 
@@ -116,6 +127,9 @@ public:
     std::int32_t Discontinuity = 0;      // 1: the next block is the first after a restart
     std::atomic<std::int32_t> Length{0}; // module time; -1 when not measured; 0 before a load
     std::int64_t SamplesDelivered = 0;   // frames since the last load or restart
+    // Where the last restart found the module ended (see RestartAt); -1 while
+    // a renderer plays or none could start.
+    std::int32_t EndPositionModule = -1;
 
 private:
     // Starts a renderer over `duh` and, when it starts, makes it the module

@@ -5,9 +5,11 @@
 
 #include <memory>
 
-// Converts `path` with its terminator to the ANSI code page (CP_ACP, no
-// flags, the code page's default character for what it lacks), asking the
-// conversion first how many bytes that takes, so that double-byte code pages
-// fit. E_OUTOFMEMORY when the buffer cannot be allocated; the Win32 error as
-// an HRESULT when the conversion fails.
-HRESULT ToAnsiPath(LPCWSTR path, std::unique_ptr<char[]>& ansiPath);
+// Converts `path` with its terminator to the ANSI code page (CP_ACP), asking
+// the conversion first how many bytes that takes, so that double-byte code
+// pages fit. S_OK with `ansiPath` set when every character converts as it
+// is; S_FALSE, `ansiPath` untouched, when the code page lacks one, which a
+// best-fit look-alike or the default character would replace, so that the
+// ANSI name could name another file. E_OUTOFMEMORY when the buffer cannot be
+// allocated; the Win32 error as an HRESULT when the conversion fails.
+HRESULT ToExactAnsiPath(LPCWSTR path, std::unique_ptr<char[]>& ansiPath);

@@ -19,12 +19,21 @@ HRESULT STDMETHODCALLTYPE ModuleSourceFilter::Load(LPCOLESTR pszFileName, const 
         return E_UNEXPECTED;
     }
     std::unique_ptr<char[]> ansiPath;
-    const HRESULT converted = ToAnsiPath(pszFileName, ansiPath);
+    const HRESULT converted = ToExactAnsiPath(pszFileName, ansiPath);
     if (FAILED(converted)) {
         return converted;
     }
-    if (!pin_->LoadModule(ansiPath.get())) {
-        return E_FAIL;
+    if (converted == S_OK) {
+        if (!pin_->LoadModule(ansiPath.get())) {
+            return E_FAIL;
+        }
+    } else {
+        // The ANSI code page cannot hold the name: the file is opened by the
+        // name as given, never by a look-alike that may be another file.
+        const HRESULT loaded = pin_->LoadModuleByWideName(pszFileName);
+        if (FAILED(loaded)) {
+            return loaded;
+        }
     }
 
     // The module is loaded now: the name recorded before no longer tells what

@@ -65,6 +65,11 @@ BOOL ModuleOutputPin::LoadModule(const char* ansiPath)
     return playback_.LoadModule(ansiPath);
 }
 
+HRESULT ModuleOutputPin::LoadModuleByWideName(LPCWSTR path)
+{
+    return playback_.LoadModuleByWideName(path);
+}
+
 HRESULT ModuleOutputPin::GetTagText(const char* key, BSTR* text)
 {
     return playback_.GetTagText(key, text);

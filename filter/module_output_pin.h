@@ -39,6 +39,7 @@ public:
 
     // What the filter asks of the playback state; each takes the playback lock.
     BOOL LoadModule(const char* ansiPath);
+    HRESULT LoadModuleByWideName(LPCWSTR path);
     HRESULT GetTagText(const char* key, BSTR* text);
     HRESULT GetSongMessage(BSTR* text);
 

@@ -49,37 +49,66 @@ std::vector<std::uint8_t> FirstHalf(const module_writer::ModuleDescription& desc
     return bytes;
 }
 
+std::wstring Widen(const std::string& ansi)
+{
+    std::wstring wide(ansi.size(), L'\0');
+    const int written = MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), &wide[0],
+                                            static_cast<int>(wide.size()));
+    wide.resize(written > 0 ? static_cast<std::size_t>(written) : 0);
+    return wide;
+}
+
+// The two ways in: by ANSI path, and by wide-character name through the
+// wide file layer, which must read every file the same way.
+enum class Opened { ByAnsiPath, ByWideName };
+
+const char* NameOf(Opened opened)
+{
+    return opened == Opened::ByAnsiPath ? "by ANSI path" : "by wide name";
+}
+
+// S_OK or E_FAIL by ANSI path; the wide load's own result by wide name.
+HRESULT Load(PlaybackState& state, const std::string& path, Opened opened)
+{
+    if (opened == Opened::ByAnsiPath) {
+        return state.LoadModule(path.c_str()) ? S_OK : E_FAIL;
+    }
+    return state.LoadModuleByWideName(Widen(path).c_str());
+}
+
 class Loading : public PlaybackTest {};
 
 TEST_F(Loading, EachFormatLoadsWithItsTitle)
 {
-    for (const std::int32_t runthrough : {1, 0}) {
-        for (const FormatCase& c : kFormats) {
-            SCOPED_TRACE(std::string(module_writer::ExtensionOf(c.format)) + " runthrough " +
-                         std::to_string(runthrough));
-            module_writer::ModuleDescription description =
-                module_writer::SimpleModule(c.format, kRows, kSpeed, kTempo);
-            description.title = c.title;
-            PlaybackState state;
-            state.InitPlayback();
-            state.Settings.InitialRunthrough = runthrough;
-            ASSERT_TRUE(state.LoadModule(Write(description, "titled").c_str()));
+    for (const Opened opened : {Opened::ByAnsiPath, Opened::ByWideName}) {
+        for (const std::int32_t runthrough : {1, 0}) {
+            for (const FormatCase& c : kFormats) {
+                SCOPED_TRACE(std::string(module_writer::ExtensionOf(c.format)) + " runthrough " +
+                             std::to_string(runthrough) + " " + NameOf(opened));
+                module_writer::ModuleDescription description =
+                    module_writer::SimpleModule(c.format, kRows, kSpeed, kTempo);
+                description.title = c.title;
+                PlaybackState state;
+                state.InitPlayback();
+                state.Settings.InitialRunthrough = runthrough;
+                ASSERT_EQ(Load(state, Write(description, "titled"), opened), S_OK);
 
-            EXPECT_EQ(state.Loaded, 1);
-            BSTR title = nullptr;
-            EXPECT_EQ(state.GetTagText("TITLE", &title), S_OK);
-            EXPECT_EQ(TakeText(title), std::wstring(c.title, c.title + std::strlen(c.title)));
-            if (runthrough != 0) {
-                EXPECT_NEAR(state.Length,
-                            ModuleUnits(module_writer::SimpleModuleSeconds(kRows, kSpeed, kTempo)),
-                            kRowUnits);
-            } else {
-                EXPECT_EQ(state.Length, -1) << "quick loaders do not measure";
+                EXPECT_EQ(state.Loaded, 1);
+                BSTR title = nullptr;
+                EXPECT_EQ(state.GetTagText("TITLE", &title), S_OK);
+                EXPECT_EQ(TakeText(title), std::wstring(c.title, c.title + std::strlen(c.title)));
+                if (runthrough != 0) {
+                    EXPECT_NEAR(state.Length,
+                                ModuleUnits(module_writer::SimpleModuleSeconds(kRows, kSpeed, kTempo)),
+                                kRowUnits);
+                } else {
+                    EXPECT_EQ(state.Length, -1) << "quick loaders do not measure";
+                }
+                ScopedLock lock(state.Lock);
+                EXPECT_EQ(state.ModulePosition(), 0);
+                EXPECT_EQ(state.Discontinuity, 0);
+                EXPECT_EQ(state.SamplesDelivered, 0);
             }
-            ScopedLock lock(state.Lock);
-            EXPECT_EQ(state.ModulePosition(), 0);
-            EXPECT_EQ(state.Discontinuity, 0);
-            EXPECT_EQ(state.SamplesDelivered, 0);
         }
     }
 }
@@ -89,41 +118,51 @@ TEST_F(Loading, FilesThatAreNotModulesAreRefused)
     const struct {
         const char* name;
         std::string path;
+        HRESULT wideResult; // by ANSI path, always E_FAIL
     } cases[] = {
-        {"missing", folder_.File("missing.it")},
-        {"a folder", folder_.Path()},
-        {"empty", module_writer::WriteBytesFile({}, folder_.Path(), "empty.it")},
-        {"random bytes", module_writer::WriteBytesFile(RandomBytes(4000), folder_.Path(), "random.mod")},
+        {"missing", folder_.File("missing.it"), HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)},
+        {"a folder", folder_.Path(), E_ACCESSDENIED},
+        {"empty", module_writer::WriteBytesFile({}, folder_.Path(), "empty.it"), E_FAIL},
+        {"random bytes", module_writer::WriteBytesFile(RandomBytes(4000), folder_.Path(), "random.mod"),
+         E_FAIL},
         {"truncated it",
          module_writer::WriteBytesFile(FirstHalf(module_writer::SimpleModule(ModuleFormat::It)),
-                                       folder_.Path(), "half.it")},
+                                       folder_.Path(), "half.it"),
+         E_FAIL},
         {"truncated xm",
          module_writer::WriteBytesFile(FirstHalf(module_writer::SimpleModule(ModuleFormat::Xm)),
-                                       folder_.Path(), "half.xm")},
+                                       folder_.Path(), "half.xm"),
+         E_FAIL},
         {"truncated s3m",
          module_writer::WriteBytesFile(FirstHalf(module_writer::SimpleModule(ModuleFormat::S3m)),
-                                       folder_.Path(), "half.s3m")},
+                                       folder_.Path(), "half.s3m"),
+         E_FAIL},
         {"truncated mod",
          module_writer::WriteBytesFile(FirstHalf(module_writer::SimpleModule(ModuleFormat::Mod)),
-                                       folder_.Path(), "half.mod")},
+                                       folder_.Path(), "half.mod"),
+         E_FAIL},
     };
-    for (const std::int32_t runthrough : {1, 0}) {
-        for (const auto& c : cases) {
-            SCOPED_TRACE(std::string(c.name) + " runthrough " + std::to_string(runthrough));
-            PlaybackState state;
-            state.InitPlayback();
-            state.Settings.InitialRunthrough = runthrough;
-            EXPECT_FALSE(state.LoadModule(c.path.c_str()));
-            EXPECT_EQ(state.Loaded, 0);
-            EXPECT_EQ(state.Length, 0);
-            EXPECT_EQ(state.Duh, nullptr);
-            EXPECT_EQ(state.Renderer, nullptr);
-            BSTR title = reinterpret_cast<BSTR>(1);
-            EXPECT_EQ(state.GetTagText("TITLE", &title), VFW_E_NOT_FOUND);
-            EXPECT_EQ(title, reinterpret_cast<BSTR>(1)) << "the output was written";
+    for (const Opened opened : {Opened::ByAnsiPath, Opened::ByWideName}) {
+        for (const std::int32_t runthrough : {1, 0}) {
+            for (const auto& c : cases) {
+                SCOPED_TRACE(std::string(c.name) + " runthrough " + std::to_string(runthrough) + " " +
+                             NameOf(opened));
+                PlaybackState state;
+                state.InitPlayback();
+                state.Settings.InitialRunthrough = runthrough;
+                EXPECT_EQ(Load(state, c.path, opened), opened == Opened::ByAnsiPath ? E_FAIL : c.wideResult);
+                EXPECT_EQ(state.Loaded, 0);
+                EXPECT_EQ(state.Length, 0);
+                EXPECT_EQ(state.Duh, nullptr);
+                EXPECT_EQ(state.Renderer, nullptr);
+                BSTR title = reinterpret_cast<BSTR>(1);
+                EXPECT_EQ(state.GetTagText("TITLE", &title), VFW_E_NOT_FOUND);
+                EXPECT_EQ(title, reinterpret_cast<BSTR>(1)) << "the output was written";
+            }
         }
     }
     EXPECT_FALSE(state_.LoadModule(nullptr));
+    EXPECT_EQ(state_.LoadModuleByWideName(nullptr), E_POINTER);
 }
 
 TEST_F(Loading, NoFileStaysOpen)
@@ -133,6 +172,8 @@ TEST_F(Loading, NoFileStaysOpen)
     const std::string junk = module_writer::WriteBytesFile(RandomBytes(4000), folder_.Path(), "junk.it");
     ASSERT_TRUE(state_.LoadModule(module.c_str()));
     ASSERT_FALSE(state_.LoadModule(junk.c_str()));
+    ASSERT_EQ(state_.LoadModuleByWideName(Widen(module).c_str()), S_OK);
+    ASSERT_EQ(state_.LoadModuleByWideName(Widen(junk).c_str()), E_FAIL);
     EXPECT_TRUE(DeleteFileA(module.c_str())) << GetLastError();
     EXPECT_TRUE(DeleteFileA(junk.c_str())) << GetLastError();
 }

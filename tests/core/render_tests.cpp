@@ -302,12 +302,48 @@ TEST_F(Rendering, RestartPositionsInModuleTime)
     }
 }
 
-TEST_F(Rendering, RestartPastTheLargestModuleTimeStopsThere)
+TEST_F(Rendering, RestartAtOrPastTheEndEndsPlayback)
 {
-    StartWith(module_writer::SimpleModule(ModuleFormat::It, 16));
-    // Its quotient by 152 would wrap to the most negative module time.
-    RestartAt(PlaybackState::ModuleToReference(std::numeric_limits<std::int32_t>::max()) + 152);
-    EXPECT_EQ(Position(), std::numeric_limits<std::int32_t>::max());
+    const std::string path = Write(module_writer::SimpleModule(ModuleFormat::It, 16), "ends");
+    std::int32_t measuredModule = 0;
+    for (const std::int32_t runthrough : {1, 0}) {
+        SCOPED_TRACE(runthrough != 0 ? "length measured" : "length unknown");
+        PlaybackState state;
+        state.InitPlayback();
+        state.Settings.InitialRunthrough = runthrough;
+        ASSERT_TRUE(state.LoadModule(path.c_str()));
+        if (runthrough != 0) {
+            measuredModule = state.Length;
+        }
+        ScopedLock lock(state.Lock);
+        const REFERENCE_TIME targets[] = {
+            PlaybackState::ModuleToReference(measuredModule),
+            PlaybackState::ModuleToReference(measuredModule + 65536),
+            PlaybackState::ModuleToReference(std::numeric_limits<std::int32_t>::max()),
+            // Its quotient by 152 would wrap to the most negative module time.
+            PlaybackState::ModuleToReference(std::numeric_limits<std::int32_t>::max()) + 152,
+        };
+        std::vector<std::uint8_t> buffer(kBlockBytes);
+        for (const REFERENCE_TIME target : targets) {
+            SCOPED_TRACE(target);
+            state.RestartAt(target);
+            RenderedBlock block = UntouchedBlock();
+            EXPECT_EQ(state.RenderBlock(buffer.data(), kBlockBytes, block), 0) << "played on past the end";
+            EXPECT_TRUE(IsUntouched(block));
+            EXPECT_NEAR(state.ModulePosition(), measuredModule, ModuleUnits(kTickFrames / double(kRate)));
+        }
+        // Back into the module: it plays again, and ends again.
+        state.RestartAt(PlaybackState::ModuleToReference(measuredModule / 2));
+        RenderedBlock block;
+        std::int64_t frames = 0;
+        for (std::int32_t rendered; (rendered = state.RenderBlock(buffer.data(), kBlockBytes, block)) > 0;) {
+            frames += rendered;
+            ASSERT_LT(frames, 10 * kRate);
+        }
+        EXPECT_NEAR(static_cast<double>(frames), measuredModule / 2 / 65536.0 * kRate, kTickFrames);
+        EXPECT_LE(state.ModulePosition(),
+                  runthrough != 0 ? measuredModule : std::numeric_limits<std::int32_t>::max());
+    }
 }
 
 TEST_F(Rendering, RestartAfterTheEndPlaysAgainAndEndsAgain)

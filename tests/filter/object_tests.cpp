@@ -228,14 +228,11 @@ TEST_F(FilterTest, RefusedLoadsKeepWhatWasLoadedBefore)
 
 TEST_F(FilterTest, APathIsConvertedToTheAnsiCodePage)
 {
-    // "é" exists in every Western code page; "中" in none of them, and
-    // becomes the default character, so the file is not found.
+    // "é" exists in every Western code page: the name converts as it is.
     const std::string written =
         module_writer::WriteModuleFile(ShortModule(ModuleFormat::It, 0.2), folder_.Path(), "a.it");
     const std::wstring western = Widen(folder_.Path()) + L"\\caf\u00e9.it";
-    const std::wstring chinese = Widen(folder_.Path()) + L"\\\u4e2d.it";
     ASSERT_TRUE(CopyFileW(Widen(written).c_str(), western.c_str(), FALSE));
-    ASSERT_TRUE(CopyFileW(Widen(written).c_str(), chinese.c_str(), FALSE));
     if (GetACP() != 1252) {
         GTEST_SKIP() << "the ANSI code page here is " << GetACP() << ", not 1252";
     }
@@ -243,7 +240,55 @@ TEST_F(FilterTest, APathIsConvertedToTheAnsiCodePage)
     ComPtr<IFileSourceFilter> source = FileSource(filter.Get());
     EXPECT_EQ(source->Load(western.c_str(), nullptr), S_OK);
     EXPECT_EQ(CurrentFile(filter.Get()), western) << "the wide path is what is recorded";
-    EXPECT_EQ(source->Load(chinese.c_str(), nullptr), E_FAIL);
+}
+
+TEST_F(FilterTest, APathTheAnsiCodePageCannotHoldOpensThatFileAndNoOther)
+{
+    if (GetACP() != 1252) {
+        GTEST_SKIP() << "the ANSI code page here is " << GetACP() << ", not 1252";
+    }
+    // Code page 1252 lacks "Ā" (A with macron), which best fit turns into
+    // "A", and "中", which becomes "?": each file is told by its title.
+    const std::wstring folder = Widen(folder_.Path()) + L"\\";
+    const struct {
+        const char* name;
+        std::wstring path;
+        const char* title;
+    } files[] = {
+        {"the look-alike beside it", folder + L"Ab.it", "plain A"},
+        {"Latin outside the code page", folder + L"\u0100b.it", "A with macron"},
+        {"CJK", folder + L"\u4e2d\u6587.it", "Chinese"},
+    };
+    for (const auto& file : files) {
+        module_writer::ModuleDescription description = ShortModule(ModuleFormat::It, 0.2);
+        description.title = file.title;
+        const std::string written = module_writer::WriteModuleFile(description, folder_.Path(), "written.it");
+        ASSERT_TRUE(CopyFileW(Widen(written).c_str(), file.path.c_str(), FALSE));
+    }
+    for (const DWORD runthrough : {1u, 0u}) {
+        SCOPED_TRACE(runthrough != 0 ? "measured" : "not measured");
+        SetSetting("InitialRunthrough", runthrough);
+        ComPtr<IBaseFilter> filter = NewFilter();
+        ComPtr<IFileSourceFilter> source = FileSource(filter.Get());
+        for (const auto& file : files) {
+            SCOPED_TRACE(file.name);
+            ASSERT_EQ(source->Load(file.path.c_str(), nullptr), S_OK);
+            EXPECT_EQ(CurrentFile(filter.Get()), file.path);
+            BSTR title = nullptr;
+            EXPECT_EQ(MediaContent(filter.Get())->get_Title(&title), S_OK);
+            EXPECT_EQ(Take(title), Widen(file.title));
+        }
+        // Neither as it stands nor by a look-alike: the open's own error,
+        // and the file loaded before stays.
+        const std::wstring missing = folder + L"\u0100 missing.it";
+        EXPECT_EQ(source->Load(missing.c_str(), nullptr), HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
+        EXPECT_EQ(CurrentFile(filter.Get()), files[2].path);
+        const std::wstring junk = folder + L"\u0100 junk.it";
+        const std::string junkWritten =
+            module_writer::WriteBytesFile(std::vector<std::uint8_t>(300, 0x47), folder_.Path(), "junk.it");
+        ASSERT_TRUE(CopyFileW(Widen(junkWritten).c_str(), junk.c_str(), FALSE));
+        EXPECT_EQ(source->Load(junk.c_str(), nullptr), E_FAIL) << "not a module";
+    }
 }
 
 TEST_F(FilterTest, GetCurFileGivesThePathAndACopyOfTheMediaType)

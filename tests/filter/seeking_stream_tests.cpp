@@ -373,6 +373,38 @@ TEST_F(GraphSeeking, AfterTheEndPlaysTheModuleAgain)
     ExpectPlayedFrom(chain.collector, 0, returned);
 }
 
+TEST_F(GraphSeeking, AtOrPastTheEndEndsTheStreamAndASeekBackPlaysAgain)
+{
+    for (const DWORD runthrough : {DWORD{1}, DWORD{0}}) {
+        SCOPED_TRACE(runthrough != 0 ? "length measured" : "length unknown");
+        SetSetting("InitialRunthrough", runthrough);
+        path_ = Write(ShortModule(ModuleFormat::It, 0.5));
+        ComPtr<IBaseFilter> source = LoadedFilter(path_);
+        GrabberChain chain(source.Get(), false);
+        ASSERT_EQ(chain.Connected(), S_OK);
+        ASSERT_TRUE(chain.PlayToEnd(10000));
+        const LONGLONG lengthReference = 152LL * MeasuredLength(AnsiPath(path_));
+        const LONGLONG targets[] = {lengthReference, lengthReference + kSecond,
+                                    152LL * std::numeric_limits<std::int32_t>::max()};
+        for (const LONGLONG target : targets) {
+            SCOPED_TRACE(target);
+            chain.collector.Clear();
+            const LONGLONG returned = SeekTo(chain.GraphSeeking().Get(), target);
+            EXPECT_GE(returned, 0);
+            EXPECT_LE(returned, lengthReference + kSecond / 50) << "within a tick of the end";
+            ASSERT_TRUE(chain.graph.WaitForEvent(EC_COMPLETE, 5000)) << "the stream did not end";
+            EXPECT_TRUE(chain.collector.Samples().empty()) << "the module played on past its end";
+            LONGLONG current = -1;
+            EXPECT_EQ(PinSeeking(source.Get())->GetCurrentPosition(&current), S_OK);
+            EXPECT_EQ(current, returned);
+        }
+        chain.collector.Clear();
+        const LONGLONG returned = SeekTo(chain.GraphSeeking().Get(), 0);
+        ASSERT_TRUE(chain.graph.WaitForEvent(EC_COMPLETE, 10000)) << "a seek back did not play again";
+        ExpectPlayedFrom(chain.collector, 0, returned);
+    }
+}
+
 TEST_F(GraphSeeking, WithTheDirectSoundRenderer)
 {
     HRESULT created = E_FAIL;
