@@ -192,8 +192,13 @@ TEST_P(SourceReaderSeek, WhatFollowsIsDumbFromThere)
     const ReadOutcome outcome = ReadToEnd(reader.Get());
     EXPECT_EQ(outcome.failure, S_OK);
     EXPECT_TRUE(outcome.ended);
-    EXPECT_TRUE(outcome.pcm == RenderWithDumb(path, PcmFormat{}, position))
-        << outcome.pcm.size() << " bytes read";
+    if (GetParam().fractionOfLength >= 1.0) {
+        // Looped playback is off: at or past the end the module has ended.
+        EXPECT_TRUE(outcome.pcm.empty()) << outcome.pcm.size() << " bytes read past the end";
+    } else {
+        EXPECT_TRUE(outcome.pcm == RenderWithDumb(path, PcmFormat{}, position))
+            << outcome.pcm.size() << " bytes read";
+    }
     ExpectTimesFollowFrames(outcome, PcmFormat{}, position);
 }
 
