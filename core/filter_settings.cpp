@@ -9,24 +9,6 @@
 
 namespace {
 
-struct SettingsValue {
-    const char* name;
-    std::int32_t FilterSettings::*field;
-};
-
-// In the order they are read and written.
-constexpr SettingsValue kSettingsValues[] = {
-    {"SampleRate", &FilterSettings::SampleRate},
-    {"ItMaxToMix", &FilterSettings::ItMaxToMix},
-    {"Volume", &FilterSettings::Volume},
-    {"ResamplingQuality", &FilterSettings::ResamplingQuality},
-    {"BufferSize", &FilterSettings::BufferSize},
-    {"InitialRunthrough", &FilterSettings::InitialRunthrough},
-    {"LoopedPlayback", &FilterSettings::LoopedPlayback},
-    {"Mono", &FilterSettings::Mono},
-    {"8Bit", &FilterSettings::EightBit},
-};
-
 constexpr DWORD kValueBytes = 4;
 
 } // namespace

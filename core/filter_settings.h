@@ -19,6 +19,24 @@ struct FilterSettings {
     std::int32_t EightBit = 0;          // nonzero: 8-bit unsigned samples, else 16-bit signed
 };
 
+// Each field's registry value, in the order they are read and written.
+struct SettingsValue {
+    const char* name;
+    std::int32_t FilterSettings::*field;
+};
+
+inline constexpr SettingsValue kSettingsValues[] = {
+    {"SampleRate", &FilterSettings::SampleRate},
+    {"ItMaxToMix", &FilterSettings::ItMaxToMix},
+    {"Volume", &FilterSettings::Volume},
+    {"ResamplingQuality", &FilterSettings::ResamplingQuality},
+    {"BufferSize", &FilterSettings::BufferSize},
+    {"InitialRunthrough", &FilterSettings::InitialRunthrough},
+    {"LoopedPlayback", &FilterSettings::LoopedPlayback},
+    {"Mono", &FilterSettings::Mono},
+    {"8Bit", &FilterSettings::EightBit},
+};
+
 // Fills `settings` from the key. A missing key leaves every field as it was;
 // a missing value, or one whose data is not exactly four bytes, leaves its
 // field as it was. The value's registry type is not examined.

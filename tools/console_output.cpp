@@ -3,29 +3,48 @@
 #include <windows.h>
 #include <io.h>
 
-void WriteText(std::FILE* stream, const std::wstring& text)
+namespace {
+
+HANDLE HandleOf(std::FILE* stream)
 {
-    if (text.empty()) {
-        return;
-    }
-    UINT codePage = GetConsoleOutputCP();
-    if (codePage == 0) {
-        codePage = CP_ACP;
-    }
+    return reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+}
+
+std::string Utf8Of(const std::wstring& text)
+{
     const int lengthCharacters = static_cast<int>(text.size());
     const int bytes =
-        WideCharToMultiByte(codePage, 0, text.c_str(), lengthCharacters, nullptr, 0, nullptr, nullptr);
+        WideCharToMultiByte(CP_UTF8, 0, text.c_str(), lengthCharacters, nullptr, 0, nullptr, nullptr);
     if (bytes <= 0) {
-        return;
+        return std::string();
     }
     std::string converted(static_cast<std::size_t>(bytes), '\0');
-    WideCharToMultiByte(codePage, 0, text.c_str(), lengthCharacters, &converted[0], bytes, nullptr, nullptr);
-    std::fwrite(converted.data(), 1, converted.size(), stream);
-    std::fflush(stream);
+    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), lengthCharacters, &converted[0], bytes, nullptr, nullptr);
+    return converted;
+}
+
+} // namespace
+
+void WriteText(std::FILE* stream, const std::wstring& text)
+{
+    const HANDLE handle = HandleOf(stream);
+    if (text.empty() || handle == INVALID_HANDLE_VALUE || handle == nullptr) {
+        return;
+    }
+    // Nothing of ours goes through stdio's buffers, so the order holds.
+    DWORD consoleMode = 0;
+    if (GetConsoleMode(handle, &consoleMode)) {
+        DWORD written = 0;
+        WriteConsoleW(handle, text.c_str(), static_cast<DWORD>(text.size()), &written, nullptr);
+        return;
+    }
+    const std::string bytes = Utf8Of(text);
+    DWORD written = 0;
+    WriteFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
 }
 
 bool IsInteractive(std::FILE* stream)
 {
-    const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+    const HANDLE handle = HandleOf(stream);
     return handle != INVALID_HANDLE_VALUE && GetFileType(handle) == FILE_TYPE_CHAR;
 }

@@ -1,5 +1,7 @@
-// Text output of our programs: wide strings converted to the console's code
-// page (the ANSI code page when there is no console), written through stdio.
+// Text output of our programs. To a console, wide text goes through
+// WriteConsoleW, so that every character shows whatever the console's code
+// page; to a pipe or a file it goes as UTF-8 with bare line feeds, as Unix
+// tools and scripts expect, whatever the ANSI code page.
 #pragma once
 
 #include <cstdio>

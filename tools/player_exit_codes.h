@@ -8,4 +8,5 @@ enum class PlayerExit : int {
     NotPlayable = 3,         // not a module, nor anything else DirectShow can play
     FilterNotRegistered = 4, // the extension's source filter is not registered
     Failed = 5,              // audio device, WAV file or graph failure
+    Interrupted = 130,       // stopped by Ctrl+C, as shells report SIGINT (a WAV file is finished)
 };

@@ -2,6 +2,7 @@
 
 #include "bstr.h"
 #include "media_type.h"
+#include "module_content.h"
 #include "module_extensions.h"
 #include "player_text.h"
 #include "qedit_classes.h"
@@ -68,10 +69,11 @@ bool FailWith(PlayerFailure* failure, const std::wstring& what, HRESULT hr)
 
 } // namespace
 
-bool PlayerGraph::Build(const std::wstring& path, PlayerOutput output, ISampleGrabberCB* capture,
-                        PlayerFailure* failure)
+bool PlayerGraph::Build(const std::wstring& path, const std::wstring& shownName, PlayerOutput output,
+                        ISampleGrabberCB* capture, PlayerFailure* failure)
 {
     path_ = path;
+    shownName_ = shownName;
     HRESULT hr = CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
                                   graph_.ReceiveVoid());
     if (FAILED(hr)) {
@@ -111,10 +113,10 @@ bool PlayerGraph::Build(const std::wstring& path, PlayerOutput output, ISampleGr
     }
     if (hr == E_FAIL) {
         return Fail(failure, PlayerExit::NotPlayable,
-                    FileNameOf(path) + L" is not a module that the source filter can read");
+                    shownName_ + L" is not a module that the source filter can read");
     }
     if (FAILED(hr)) {
-        return FailWith(failure, L"cannot open " + FileNameOf(path), hr);
+        return FailWith(failure, L"cannot open " + shownName_, hr);
     }
 
     ComPtr<IPin> sourceOutput;
@@ -201,7 +203,7 @@ bool PlayerGraph::ConnectCapture(IPin* sourceOutput, PlayerFailure* failure)
     hr = graph_->Connect(sourceOutput, grabberInput.Get());
     if (FAILED(hr)) {
         return Fail(failure, PlayerExit::NotPlayable,
-                    FileNameOf(path_) + L" gives no PCM audio (" + HresultText(hr) + L")");
+                    shownName_ + L" gives no PCM audio (" + HresultText(hr) + L")");
     }
     hr = graph_->Connect(grabberOutput.Get(), rendererInput.Get());
     if (FAILED(hr)) {
@@ -214,9 +216,8 @@ bool PlayerGraph::RenderWithoutRegisteredSource(PlayerOutput output, PlayerFailu
 {
     HRESULT hr = graph_->RenderFile(path_.c_str(), nullptr);
     if (FAILED(hr)) {
-        return Fail(failure, PlayerExit::NotPlayable,
-                    FileNameOf(path_) + L" is not a module, nor a file DirectShow can play (" +
-                        HresultText(hr) + L")");
+        return FailNotPlayable(failure,
+                               L"is not a module, nor a file DirectShow can play (" + HresultText(hr) + L")");
     }
     FindFileSource();
     if (output == PlayerOutput::Capture) {
@@ -224,10 +225,29 @@ bool PlayerGraph::RenderWithoutRegisteredSource(PlayerOutput output, PlayerFailu
         ComPtr<IPin> upstream;
         hr = FindPin(grabberFilter_.Get(), PINDIR_INPUT, grabberInput.Receive());
         if (FAILED(hr) || FAILED(grabberInput->ConnectedTo(upstream.Receive()))) {
-            return Fail(failure, PlayerExit::NotPlayable, FileNameOf(path_) + L" gives no PCM audio");
+            return FailNotPlayable(failure, L"gives no PCM audio");
         }
     }
     return true;
+}
+
+// For a file whose extension is not a module's: what DirectShow made of it,
+// and what its extension and its content say.
+bool PlayerGraph::FailNotPlayable(PlayerFailure* failure, const std::wstring& what)
+{
+    const std::wstring extension = FileExtensionOf(shownName_);
+    const std::wstring registered = L"the source filter is registered for .it, .xm, .s3m and .mod files";
+    const std::wstring looksLike = ModuleExtensionByContent(path_);
+    if (!looksLike.empty()) {
+        return Fail(failure, PlayerExit::NotPlayable,
+                    shownName_ + L" looks like a module (its content is that of a " + looksLike +
+                        L" file), but " + registered +
+                        (extension.empty() ? L", and it has no extension" : L", not " + extension) +
+                        L": rename it to end in " + looksLike);
+    }
+    return Fail(failure, PlayerExit::NotPlayable,
+                shownName_ + L" " + what + L"; " + registered +
+                    (extension.empty() ? std::wstring(L", and it has no extension") : L", not " + extension));
 }
 
 void PlayerGraph::FindFileSource()
@@ -255,7 +275,7 @@ std::wstring PlayerGraph::Title() const
             return TextOf(title);
         }
     }
-    return FileNameOf(path_);
+    return FileNameOf(shownName_);
 }
 
 std::wstring PlayerGraph::SongMessage() const

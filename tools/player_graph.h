@@ -28,12 +28,14 @@ public:
     PlayerGraph(const PlayerGraph&) = delete;
     PlayerGraph& operator=(const PlayerGraph&) = delete;
 
-    // Builds and connects the graph for `path`. With PlayerOutput::Capture,
+    // Builds and connects the graph for `path`; messages and the title, when
+    // the source gives none, name the file `shownName` (as the user spelled
+    // it). With PlayerOutput::Capture,
     // `capture` receives every buffer (ISampleGrabberCB::BufferCB) and must
     // outlive this object. False, with `failure` filled in, when the file
     // cannot be played.
-    bool Build(const std::wstring& path, PlayerOutput output, ISampleGrabberCB* capture,
-               PlayerFailure* failure);
+    bool Build(const std::wstring& path, const std::wstring& shownName, PlayerOutput output,
+               ISampleGrabberCB* capture, PlayerFailure* failure);
 
     IMediaControl* Control() const { return control_.Get(); }
     IMediaEvent* Events() const { return events_.Get(); }
@@ -54,9 +56,11 @@ private:
     bool AddCaptureFilters(ISampleGrabberCB* capture, PlayerFailure* failure);
     bool ConnectCapture(IPin* sourceOutput, PlayerFailure* failure);
     bool RenderWithoutRegisteredSource(PlayerOutput output, PlayerFailure* failure);
+    bool FailNotPlayable(PlayerFailure* failure, const std::wstring& what);
     void FindFileSource();
 
     std::wstring path_;
+    std::wstring shownName_;
     ComPtr<IGraphBuilder> graph_;
     ComPtr<IMediaControl> control_;
     ComPtr<IMediaEvent> events_;

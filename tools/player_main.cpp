@@ -3,11 +3,13 @@
 #include "com_initialization.h"
 #include "console_output.h"
 #include "file_identity.h"
+#include "loadable_path.h"
 #include "pcm_capture.h"
 #include "player_exit_codes.h"
 #include "player_graph.h"
 #include "player_options.h"
 #include "player_text.h"
+#include "run_settings.h"
 #include "wav_file_writer.h"
 
 #include <windows.h>
@@ -33,16 +35,19 @@ BOOL WINAPI RequestStop(DWORD)
     return TRUE;
 }
 
-PlayerExit Report(PlayerExit exit, const std::wstring& message)
+// The command as the user invoked it: scripts/play.sh says which it is.
+std::wstring CommandName()
 {
-    WriteText(stderr, L"tralmo_player: " + message + L"\n");
-    return exit;
+    wchar_t name[MAX_PATH] = {};
+    const DWORD lengthCharacters = GetEnvironmentVariableW(L"TRALMO_PLAYER_COMMAND", name, MAX_PATH);
+    return lengthCharacters > 0 && lengthCharacters < MAX_PATH ? std::wstring(name)
+                                                               : std::wstring(L"tralmo_player");
 }
 
-bool FileExists(const std::wstring& path)
+PlayerExit Report(PlayerExit exit, const std::wstring& message)
 {
-    const DWORD attributes = GetFileAttributesW(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    WriteText(stderr, CommandName() + L": " + message + L"\n");
+    return exit;
 }
 
 std::wstring FullPathOf(const std::wstring& path)
@@ -60,12 +65,57 @@ std::wstring FullPathOf(const std::wstring& path)
     return full;
 }
 
-std::wstring DurationText(REFERENCE_TIME durationReference)
+// The folder part of a path as given ("." when it names none).
+std::wstring FolderOf(const std::wstring& path)
 {
-    return durationReference < 0 ? std::wstring(L"unknown") : TimeText(durationReference);
+    const std::wstring::size_type slash = path.find_last_of(L"\\/");
+    if (slash == std::wstring::npos) {
+        return L".";
+    }
+    return slash == 0 ? path.substr(0, 1) : path.substr(0, slash);
 }
 
-PlayerExit PrintInfo(const PlayerGraph& graph)
+bool IsFolder(const std::wstring& path)
+{
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// Why the WAV file cannot be written there, in words; empty when it can be tried.
+std::wstring WavTargetProblem(const std::wstring& wavPath)
+{
+    if (IsFolder(wavPath)) {
+        return L"cannot write " + wavPath + L": it is a folder";
+    }
+    const std::wstring folder = FolderOf(wavPath);
+    if (!IsFolder(folder)) {
+        return L"cannot write " + wavPath + L": there is no folder " + folder;
+    }
+    return std::wstring();
+}
+
+std::wstring WavCreateFailure(const std::wstring& wavPath, HRESULT hr)
+{
+    std::wstring reason;
+    if (hr == HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED)) {
+        reason = L"permission denied";
+    } else if (hr == HRESULT_FROM_WIN32(ERROR_SHARING_VIOLATION)) {
+        reason = L"another program has it open";
+    } else if (hr == HRESULT_FROM_WIN32(ERROR_DISK_FULL)) {
+        reason = L"the disk is full";
+    } else {
+        reason = L"the file cannot be created";
+    }
+    return L"cannot write " + wavPath + L": " + reason + L" (" + HresultText(hr) + L")";
+}
+
+// The filter reports no length (0) when it loaded without measuring one.
+std::wstring DurationText(REFERENCE_TIME durationReference)
+{
+    return durationReference <= 0 ? std::wstring(L"unknown") : TimeText(durationReference);
+}
+
+PlayerExit PrintInfo(const PlayerGraph& graph, const FilterSettings& settings)
 {
     std::wstring text = L"Title:    " + graph.Title() + L"\n";
     text += L"Duration: " + DurationText(graph.DurationReference()) + L"\n";
@@ -75,6 +125,7 @@ PlayerExit PrintInfo(const PlayerGraph& graph)
     const std::wstring message = graph.SongMessage();
     text +=
         message.empty() ? std::wstring(L"Message:  none\n") : L"Message:\n" + IndentedLines(message, L"  ");
+    text += L"Settings:\n" + SettingsText(settings);
     WriteText(stdout, text);
     return PlayerExit::Done;
 }
@@ -91,9 +142,11 @@ void PrintHeading(const PlayerGraph& graph, const std::wstring& destination)
 }
 
 // Runs the graph until the stream ends, the user interrupts or the capture
-// fails; draws the progress line on a console.
+// fails; draws the progress line on a console. With looped playback the
+// stream has no end and its position runs past the module's length, so the
+// line shows only how much has been played.
 PlayerExit RunToEnd(const PlayerGraph& graph, const PcmCapture* capture, const WAVEFORMATEX& format,
-                    bool showProgress)
+                    bool showProgress, bool looped)
 {
     HRESULT hr = graph.Control()->Run();
     if (FAILED(hr)) {
@@ -119,7 +172,8 @@ PlayerExit RunToEnd(const PlayerGraph& graph, const PcmCapture* capture, const W
                 ended = true;
             }
         }
-        if (g_stopRequested) {
+        if (g_stopRequested && !ended) {
+            exit = PlayerExit::Interrupted;
             ended = true;
         }
         if (capture != nullptr && FAILED(capture->WriteResult())) {
@@ -135,34 +189,44 @@ PlayerExit RunToEnd(const PlayerGraph& graph, const PcmCapture* capture, const W
             }
             const REFERENCE_TIME elapsedReference =
                 static_cast<REFERENCE_TIME>(GetTickCount64() - startMilliseconds) * kReferencePerMillisecond;
-            WriteText(stdout, L"\r" + ProgressLine(positionReference, durationReference, elapsedReference,
-                                                   kBarWidthCharacters));
+            const std::wstring line = looped ? LoopedProgressLine(positionReference, elapsedReference)
+                                             : ProgressLine(positionReference, durationReference,
+                                                            elapsedReference, kBarWidthCharacters);
+            WriteText(stdout, L"\r" + line);
         }
     }
     graph.Control()->Stop();
     if (showProgress) {
         WriteText(stdout, L"\n");
     }
-    if (exit != PlayerExit::Done) {
+    if (exit == PlayerExit::Failed) {
         return Report(exit, failure);
     }
     return exit;
 }
 
-PlayerExit PlayToAudioDevice(const PlayerOptions& options, const std::wstring& path)
+// What every mode needs to know of the run.
+struct Run {
+    const PlayerOptions& options;
+    std::wstring loadPath; // the file as the filter can open it
+    bool looped;
+};
+
+PlayerExit PlayToAudioDevice(const Run& run)
 {
     PlayerGraph graph;
     PlayerFailure failure;
-    if (!graph.Build(path, PlayerOutput::AudioDevice, nullptr, &failure)) {
+    if (!graph.Build(run.loadPath, run.options.file, PlayerOutput::AudioDevice, nullptr, &failure)) {
         return Report(failure.exit, failure.message);
     }
     PrintHeading(graph, L"playing to the default audio device");
     const WAVEFORMATEX noCapture = {};
-    return RunToEnd(graph, nullptr, noCapture, options.showProgress && IsInteractive(stdout));
+    return RunToEnd(graph, nullptr, noCapture, run.options.showProgress && IsInteractive(stdout), run.looped);
 }
 
-PlayerExit WriteWav(const PlayerOptions& options, const std::wstring& path)
+PlayerExit WriteWav(const Run& run)
 {
+    const std::wstring& wavPath = run.options.wavPath;
     // The writer and the capture outlive the graph, which references the capture.
     WavFileWriter writer;
     PcmCapture capture(writer);
@@ -171,81 +235,108 @@ PlayerExit WriteWav(const PlayerOptions& options, const std::wstring& path)
     {
         PlayerGraph graph;
         PlayerFailure failure;
-        if (!graph.Build(path, PlayerOutput::Capture, &capture, &failure)) {
+        if (!graph.Build(run.loadPath, run.options.file, PlayerOutput::Capture, &capture, &failure)) {
             return Report(failure.exit, failure.message);
         }
         if (!graph.PcmFormat(&format)) {
             return Report(PlayerExit::NotPlayable, L"the stream's format is not PCM");
         }
-        const HRESULT hr = writer.Create(options.wavPath, format);
+        const HRESULT hr = writer.Create(wavPath, format);
         if (FAILED(hr)) {
-            return Report(PlayerExit::Failed,
-                          L"cannot create " + options.wavPath + L" (" + HresultText(hr) + L")");
+            return Report(PlayerExit::Failed, WavCreateFailure(wavPath, hr));
         }
-        PrintHeading(graph, L"writing " + options.wavPath);
-        exit = RunToEnd(graph, &capture, format, options.showProgress && IsInteractive(stdout));
+        PrintHeading(graph, L"writing " + wavPath);
+        exit =
+            RunToEnd(graph, &capture, format, run.options.showProgress && IsInteractive(stdout), run.looped);
     }
+    // An interrupted run still leaves a whole WAV file of what was written.
     const HRESULT hr = writer.Finish();
-    if (exit == PlayerExit::Done && FAILED(hr)) {
-        return Report(PlayerExit::Failed,
-                      L"cannot finish " + options.wavPath + L" (" + HresultText(hr) + L")");
+    if (exit != PlayerExit::Failed && FAILED(hr)) {
+        return Report(PlayerExit::Failed, L"cannot finish " + wavPath + L" (" + HresultText(hr) + L")");
     }
-    if (exit == PlayerExit::Done && format.nBlockAlign != 0) {
+    if (exit != PlayerExit::Failed && format.nBlockAlign != 0) {
         const unsigned long long frames = writer.DataBytes() / format.nBlockAlign;
         const REFERENCE_TIME lengthReference =
             static_cast<REFERENCE_TIME>(frames * kReferencePerSecond / format.nSamplesPerSec);
         WriteText(stdout, L"wrote " + std::to_wstring(frames) + L" frames (" + TimeText(lengthReference) +
-                              L") to " + options.wavPath + L"\n");
+                              L") to " + wavPath + L"\n");
     }
     return exit;
 }
 
-PlayerExit Describe(const std::wstring& path)
+PlayerExit Describe(const Run& run)
 {
     PlayerGraph graph;
     PlayerFailure failure;
-    if (!graph.Build(path, PlayerOutput::Capture, nullptr, &failure)) {
+    if (!graph.Build(run.loadPath, run.options.file, PlayerOutput::Capture, nullptr, &failure)) {
         return Report(failure.exit, failure.message);
     }
-    return PrintInfo(graph);
+    return PrintInfo(graph, SettingsInForce());
 }
 
 PlayerExit RunPlayer(const PlayerOptions& options)
 {
-    if (!FileExists(options.file)) {
+    const DWORD attributes = GetFileAttributesW(options.file.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
         return Report(PlayerExit::FileNotFound, options.file + L": no such file");
     }
-    // The WAV file would replace the module it is rendered from.
-    if (!options.wavPath.empty() && IsSameFile(options.file, options.wavPath)) {
-        return Report(PlayerExit::Usage,
-                      options.wavPath + L" is the file to be played; name another WAV file");
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        return Report(PlayerExit::FileNotFound, options.file + L" is a folder, not a file");
+    }
+    if (!options.wavPath.empty()) {
+        // The WAV file would replace the module it is rendered from.
+        if (IsSameFile(options.file, options.wavPath)) {
+            return Report(PlayerExit::Usage,
+                          options.wavPath + L" is the file to be played; name another WAV file");
+        }
+        const std::wstring problem = WavTargetProblem(options.wavPath);
+        if (!problem.empty()) {
+            return Report(PlayerExit::Failed, problem);
+        }
+    }
+    const std::wstring loadPath = PathTheFilterCanOpen(FullPathOf(options.file));
+    if (loadPath.empty()) {
+        return Report(PlayerExit::NotPlayable,
+                      options.file +
+                          L": the source filter opens files by their ANSI names, and this name has "
+                          L"characters that the ANSI code page lacks (and no short name)");
     }
     const ComInitialization com(COINIT_MULTITHREADED);
     if (FAILED(com.Result())) {
         return Report(PlayerExit::Failed, L"cannot initialise COM (" + HresultText(com.Result()) + L")");
     }
-    SetConsoleCtrlHandler(RequestStop, TRUE);
-    const std::wstring path = FullPathOf(options.file);
+    // Made before the filter and destroyed after it (the graph lives in the
+    // modes below), so that the user's values are back once the filter has
+    // written its own.
+    const RunSettings runSettings(options.settingsForRun);
+    if (FAILED(runSettings.Result())) {
+        return Report(PlayerExit::Failed,
+                      L"cannot write this run's settings (" + HresultText(runSettings.Result()) + L")");
+    }
+    const Run run{options, loadPath, SettingsInForce().LoopedPlayback != 0};
     if (options.infoOnly) {
-        return Describe(path);
+        return Describe(run);
     }
     if (!options.wavPath.empty()) {
-        return WriteWav(options, path);
+        return WriteWav(run);
     }
-    return PlayToAudioDevice(options, path);
+    return PlayToAudioDevice(run);
 }
 
 } // namespace
 
 int wmain(int argc, wchar_t** argv)
 {
+    // First, so that Ctrl+C always reaches the player's own handling (which
+    // puts the user's settings back and finishes a WAV file).
+    SetConsoleCtrlHandler(RequestStop, TRUE);
     PlayerOptions options;
     std::wstring error;
     if (!ParsePlayerOptions(argc, argv, &options, &error)) {
         return static_cast<int>(Report(PlayerExit::Usage, error + L" (--help lists the options)"));
     }
     if (options.help) {
-        WriteText(stdout, PlayerUsage());
+        WriteText(stdout, PlayerUsage(CommandName()));
         return static_cast<int>(PlayerExit::Done);
     }
     try {

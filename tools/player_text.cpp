@@ -14,7 +14,7 @@ std::wstring TimeText(REFERENCE_TIME timeReference)
     if (timeReference < 0) {
         return L"?:??";
     }
-    const long long seconds = timeReference / kReferencePerSecond;
+    const long long seconds = (timeReference + kReferencePerSecond / 2) / kReferencePerSecond;
     wchar_t text[32];
     if (seconds >= 3600) {
         std::swprintf(text, 32, L"%lld:%02lld:%02lld", seconds / 3600, seconds / 60 % 60, seconds % 60);
@@ -36,9 +36,17 @@ std::wstring ProgressLine(REFERENCE_TIME positionReference, REFERENCE_TIME durat
     std::wstring line = L"[";
     line.append(static_cast<std::size_t>(filled), L'#');
     line.append(static_cast<std::size_t>(barWidthCharacters - filled), L'-');
-    line += L"]  " + TimeText(positionReference) + L" / " + TimeText(durationReference) + L"  elapsed " +
-            TimeText(elapsedReference);
+    const std::wstring duration = durationReference > 0 ? TimeText(durationReference) : std::wstring(L"?:??");
+    line +=
+        L"]  " + TimeText(positionReference) + L" / " + duration + L"  elapsed " + TimeText(elapsedReference);
     return line;
+}
+
+std::wstring LoopedProgressLine(REFERENCE_TIME positionReference, REFERENCE_TIME elapsedReference)
+{
+    const std::wstring played = positionReference >= 0 ? TimeText(positionReference) + L" played"
+                                                       : TimeText(elapsedReference) + L" elapsed";
+    return L"  " + played + L"  (looped playback: Ctrl+C stops)";
 }
 
 std::wstring HresultText(HRESULT hr)

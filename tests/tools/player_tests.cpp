@@ -18,6 +18,7 @@ extern "C" {
 #include <cstdint>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -29,17 +30,11 @@ using module_writer::ModuleFormat;
 // {11111111-2222-3333-4444-555555555555}: no class of ours, nor anyone's.
 const char kUnregisteredClsid[] = "{11111111-2222-3333-4444-555555555555}";
 
-std::string WithoutCarriageReturns(std::string text)
-{
-    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
-    return text;
-}
-
 // The player's own lines; Wine and ALSA may add theirs on the same stream.
 std::vector<std::string> PlayerLines(const std::string& output)
 {
     std::vector<std::string> lines;
-    std::istringstream stream(WithoutCarriageReturns(output));
+    std::istringstream stream(output);
     std::string line;
     while (std::getline(stream, line)) {
         if (line.rfind("tralmo_player:", 0) == 0) {
@@ -140,40 +135,60 @@ struct FailureCase {
 
 class PlayerFailure : public Player, public ::testing::WithParamInterface<FailureCase> {
 protected:
-    // The file for the case, with the registry as the case needs it.
-    std::string Arrange()
+    // The player's arguments for the case, with the files and the registry as
+    // the case needs them.
+    std::wstring Arrange()
     {
         const std::string name = GetParam().name;
         if (name == "MissingFile") {
-            return folder_.File("missing.it");
+            return Quoted(WideFromAnsi(folder_.File("missing.it")));
+        }
+        if (name == "FolderNamedLikeAModule") {
+            const std::string folder = folder_.File("folder.it");
+            EXPECT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
+            return Quoted(WideFromAnsi(folder));
         }
         if (name == "NotAModule") {
-            return module_writer::WriteBytesFile({'h', 'e', 'l', 'l', 'o'}, folder_.Path(), "hello.it");
+            return Quoted(WideFromAnsi(
+                module_writer::WriteBytesFile({'h', 'e', 'l', 'l', 'o'}, folder_.Path(), "hello.it")));
         }
         if (name == "NeitherModuleNorMedia") {
-            return module_writer::WriteBytesFile({'h', 'e', 'l', 'l', 'o'}, folder_.Path(), "hello.txt");
+            return Quoted(WideFromAnsi(
+                module_writer::WriteBytesFile({'h', 'e', 'l', 'l', 'o'}, folder_.Path(), "hello.txt")));
+        }
+        if (name == "ModuleWithAnotherExtension") {
+            return Quoted(WideFromAnsi(WriteModule(ModuleFormat::Xm, "tune.bin")));
+        }
+        if (name == "WavIntoAMissingFolder") {
+            return L"--wav " + Quoted(WideFromAnsi(folder_.File("nowhere\\out.wav"))) + L" " +
+                   Quoted(WideFromAnsi(WriteModule(ModuleFormat::It, "tune.it")));
+        }
+        if (name == "WavOntoAFolder") {
+            return L"--wav " + Quoted(WideFromAnsi(folder_.Path())) + L" " +
+                   Quoted(WideFromAnsi(WriteModule(ModuleFormat::It, "tune.it")));
         }
         if (name == "FilterNotRegistered") {
             EXPECT_EQ(RunRegsvr32(true), 0u);
-            return WriteModule(ModuleFormat::It, "tune.it");
+            return Quoted(WideFromAnsi(WriteModule(ModuleFormat::It, "tune.it")));
         }
         // ClassNotInstalled: the extension names a class that nobody registered.
         WriteRegistryString(HKEY_CLASSES_ROOT, MediaTypeExtensionKey(".xm"), "Source Filter",
                             kUnregisteredClsid);
-        return WriteModule(ModuleFormat::Xm, "tune.xm");
+        return Quoted(WideFromAnsi(WriteModule(ModuleFormat::Xm, "tune.xm")));
     }
 };
 
 TEST_P(PlayerFailure, SaysWhatIsWrongInOneLineAndExitsNonzero)
 {
-    const std::string file = Arrange();
+    const std::wstring arguments = Arrange();
 
-    const ProgramResult result = RunPlayer(Quoted(WideFromAnsi(file)));
+    const ProgramResult result = RunPlayer(arguments);
 
     EXPECT_EQ(result.exitCode, static_cast<DWORD>(GetParam().expectedExit));
     const std::vector<std::string> lines = PlayerLines(result.standardError);
     ASSERT_EQ(lines.size(), 1u) << result.standardError;
     EXPECT_NE(lines[0].find(GetParam().expectedMessage), std::string::npos) << lines[0];
+    EXPECT_EQ(lines[0].find('\r'), std::string::npos) << "lines end in a bare line feed";
     EXPECT_EQ(result.standardOutput, "");
 }
 
@@ -181,8 +196,18 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, PlayerFailure,
     ::testing::Values(
         FailureCase{"MissingFile", 2, "missing.it: no such file"},
+        FailureCase{"FolderNamedLikeAModule", 2, "folder.it is a folder, not a file"},
         FailureCase{"NotAModule", 3, "hello.it is not a module that the source filter can read"},
-        FailureCase{"NeitherModuleNorMedia", 3, "hello.txt is not a module, nor a file DirectShow"},
+        FailureCase{
+            "NeitherModuleNorMedia", 3,
+            "hello.txt is not a module, nor a file DirectShow can play (0x80040218); the source filter "
+            "is registered for .it, .xm, .s3m and .mod files, not .txt"},
+        FailureCase{
+            "ModuleWithAnotherExtension", 3,
+            "tune.bin looks like a module (its content is that of a .xm file), but the source filter is "
+            "registered for .it, .xm, .s3m and .mod files, not .bin: rename it to end in .xm"},
+        FailureCase{"WavIntoAMissingFolder", 5, "out.wav: there is no folder "},
+        FailureCase{"WavOntoAFolder", 5, ": it is a folder"},
         FailureCase{"FilterNotRegistered", 4,
                     "no source filter is registered for .it files: register tralmo.dll"},
         FailureCase{"ClassNotInstalled", 4,
@@ -201,13 +226,17 @@ TEST_F(Player, RefusesACommandLineItDoesNotUnderstandInOneLine)
         {L"", "no file given"},
         {L"one.it two.it", "only one file can be played at a time"},
         {L"--info --wav out.wav tune.it", "--info and --wav cannot be combined"},
+        {L"--rate 5 tune.it", "--rate takes a rate in frames per second, 1000 to 384000"},
+        {L"--quality 3 tune.it", "--quality takes 0 (none), 1 (linear) or 2 (cubic), 0 to 2"},
+        {L"tune.it --voices", "--voices takes the most voices mixed at once, 1 to 256"},
+        {L"--volume -5 tune.it", "--volume takes a gain in percent, 0 to 800"},
     };
     for (const Case& testCase : cases) {
         SCOPED_TRACE(testCase.reason);
         const ProgramResult result = RunPlayer(testCase.arguments);
 
         EXPECT_EQ(result.exitCode, 1u);
-        EXPECT_EQ(WithoutCarriageReturns(result.standardError),
+        EXPECT_EQ(result.standardError,
                   "tralmo_player: " + std::string(testCase.reason) + " (--help lists the options)\n");
         EXPECT_EQ(result.standardOutput, "");
     }
@@ -288,7 +317,7 @@ INSTANTIATE_TEST_SUITE_P(Formats, WavOutput,
                              return std::string(info.param.name);
                          });
 
-TEST_F(Player, DescribesTitleDurationFormatAndSongMessage)
+TEST_F(Player, DescribesTitleDurationFormatSongMessageAndSettings)
 {
     module_writer::ModuleDescription description =
         module_writer::SimpleModule(ModuleFormat::It, 16, 6, 125); // 1.92 s
@@ -299,12 +328,46 @@ TEST_F(Player, DescribesTitleDurationFormatAndSongMessage)
     const ProgramResult result = RunPlayer(L"--info " + Quoted(WideFromAnsi(module)));
 
     ASSERT_EQ(result.exitCode, 0u) << result.standardError;
-    EXPECT_EQ(WithoutCarriageReturns(result.standardOutput), "Title:    Described\n"
-                                                             "Duration: 0:01\n"
-                                                             "Format:   44100 Hz, 16-bit, stereo\n"
-                                                             "Message:\n"
-                                                             "  First line\n"
-                                                             "  Second line\n");
+    // Bare line feeds on a pipe; times rounded to the nearest second.
+    EXPECT_EQ(result.standardOutput, "Title:    Described\n"
+                                     "Duration: 0:02\n"
+                                     "Format:   44100 Hz, 16-bit, stereo\n"
+                                     "Message:\n"
+                                     "  First line\n"
+                                     "  Second line\n"
+                                     "Settings:\n"
+                                     "  SampleRate         44100\n"
+                                     "  ItMaxToMix         256\n"
+                                     "  Volume             100\n"
+                                     "  ResamplingQuality  2\n"
+                                     "  BufferSize         4096\n"
+                                     "  InitialRunthrough  1\n"
+                                     "  LoopedPlayback     0\n"
+                                     "  Mono               0\n"
+                                     "  8Bit               0\n");
+}
+
+TEST_F(Player, HelpAndMessagesNameTheCommandAsInvoked)
+{
+    struct Case {
+        const wchar_t* command; // TRALMO_PLAYER_COMMAND, or null for none
+        const char* name;
+    };
+    for (const Case& testCase :
+         {Case{nullptr, "tralmo_player"}, Case{L"scripts/play.sh", "scripts/play.sh"}}) {
+        SCOPED_TRACE(testCase.name);
+        SetEnvironmentVariableW(L"TRALMO_PLAYER_COMMAND", testCase.command);
+        const ProgramResult help = RunPlayer(L"--help");
+        const ProgramResult refused = RunPlayer(L"--loud");
+        SetEnvironmentVariableW(L"TRALMO_PLAYER_COMMAND", nullptr);
+
+        EXPECT_EQ(help.exitCode, 0u);
+        EXPECT_EQ(help.standardOutput.rfind("usage: " + std::string(testCase.name) + " [options] FILE\n", 0),
+                  0u)
+            << help.standardOutput;
+        EXPECT_EQ(refused.standardError.rfind(std::string(testCase.name) + ": unknown option --loud", 0), 0u)
+            << refused.standardError;
+    }
 }
 
 TEST_F(Player, PlaysToTheDefaultAudioDeviceUntilTheEnd)
@@ -316,6 +379,181 @@ TEST_F(Player, PlaysToTheDefaultAudioDeviceUntilTheEnd)
     ASSERT_EQ(result.exitCode, 0u) << result.standardError;
     EXPECT_NE(result.standardOutput.find("playing to the default audio device"), std::string::npos)
         << result.standardOutput;
+}
+
+// A wide text as the player writes it to a pipe.
+std::string Utf8Of(const std::wstring& text)
+{
+    const int bytes = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0,
+                                          nullptr, nullptr);
+    std::string utf8(static_cast<std::size_t>(bytes), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), &utf8[0], bytes, nullptr,
+                        nullptr);
+    return utf8;
+}
+
+std::vector<std::uint8_t> ReadWideNamedFile(const std::wstring& path)
+{
+    std::vector<std::uint8_t> bytes;
+    const HANDLE file =
+        CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return bytes;
+    }
+    std::uint8_t buffer[65536];
+    DWORD read = 0;
+    while (ReadFile(file, buffer, sizeof(buffer), &read, nullptr) && read > 0) {
+        bytes.insert(bytes.end(), buffer, buffer + read);
+    }
+    CloseHandle(file);
+    return bytes;
+}
+
+// Files with names that neither the ANSI code page nor Latin-1 spell (Greek
+// and Japanese), renamed from what the module writer wrote; removed again
+// here, since the temporary folder is cleared by ANSI names.
+class WideNamedFiles {
+public:
+    ~WideNamedFiles()
+    {
+        for (const std::wstring& path : paths_) {
+            DeleteFileW(path.c_str());
+        }
+    }
+    std::wstring Rename(const std::string& written, const std::wstring& path)
+    {
+        EXPECT_TRUE(MoveFileW(WideFromAnsi(written).c_str(), path.c_str())) << GetLastError();
+        return Add(path);
+    }
+    std::wstring Add(const std::wstring& path)
+    {
+        paths_.push_back(path);
+        return path;
+    }
+
+private:
+    std::vector<std::wstring> paths_;
+};
+
+TEST_F(Player, TakesAndPrintsNamesOutsideTheAnsiCodePageAndLatin1)
+{
+    const std::wstring folder = WideFromAnsi(folder_.Path());
+    WideNamedFiles files;
+    const std::wstring module =
+        files.Rename(WriteModule(ModuleFormat::It, "tune.it"),
+                     folder + L"\\\u039c\u03bf\u03c5\u03c3\u03b9\u03ba\u03ae \u97f3\u697d.it");
+    const std::wstring bad =
+        files.Rename(module_writer::WriteBytesFile({'h', 'e', 'l', 'l', 'o'}, folder_.Path(), "bad.it"),
+                     folder + L"\\\u03a7\u03b1\u03bb\u03b1\u03c3\u03bc\u03ad\u03bd\u03bf \u58ca.it");
+    const std::wstring wav = files.Add(folder + L"\\\u0389\u03c7\u03bf\u03c2 \u97f3.wav");
+
+    const ProgramResult written = RunPlayer(L"--wav " + Quoted(wav) + L" " + Quoted(module));
+    const ProgramResult refused = RunPlayer(Quoted(bad));
+
+    ASSERT_EQ(written.exitCode, 0u) << written.standardError;
+    EXPECT_NE(written.standardOutput.find(" to " + Utf8Of(wav) + "\n"), std::string::npos)
+        << written.standardOutput;
+    const std::vector<std::uint8_t> bytes = ReadWideNamedFile(wav);
+    ASSERT_GT(bytes.size(), 44u);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "RIFF");
+    EXPECT_EQ(Uint32At(bytes, 40), bytes.size() - 44);
+    EXPECT_EQ(refused.exitCode, 3u);
+    EXPECT_EQ(PlayerLines(refused.standardError),
+              std::vector<std::string>{"tralmo_player: " + Utf8Of(bad) +
+                                       " is not a module that the source filter can read"})
+        << refused.standardError;
+}
+
+// The settings key as it stands, value by value (missing ones as empty).
+using SettingsSnapshot = std::vector<std::optional<RegistryValue>>;
+
+const char* const kSettingNames[] = {"SampleRate",        "ItMaxToMix", "Volume",
+                                     "ResamplingQuality", "BufferSize", "InitialRunthrough",
+                                     "LoopedPlayback",    "Mono",       "8Bit"};
+
+SettingsSnapshot TakeSettingsSnapshot()
+{
+    SettingsSnapshot snapshot;
+    for (const char* name : kSettingNames) {
+        snapshot.push_back(SettingsKeySandbox::ReadValue(name));
+    }
+    return snapshot;
+}
+
+void ExpectSameSettings(const SettingsSnapshot& expected, const SettingsSnapshot& actual)
+{
+    ASSERT_EQ(expected.size(), actual.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(kSettingNames[i]);
+        ASSERT_EQ(expected[i].has_value(), actual[i].has_value());
+        if (expected[i]) {
+            EXPECT_EQ(expected[i]->type, actual[i]->type);
+            EXPECT_EQ(expected[i]->data, actual[i]->data);
+        }
+    }
+}
+
+struct RunSettingsCase {
+    const char* name;
+    bool userHasKey;    // else the key is missing before the run
+    bool moduleIsValid; // else the filter is made, refuses the file and goes
+};
+
+class PlayerRunSettings : public Player, public ::testing::WithParamInterface<RunSettingsCase> {};
+
+TEST_P(PlayerRunSettings, AreUsedForTheRunAndTheUsersOwnValuesPutBack)
+{
+    if (GetParam().userHasKey) {
+        // Values the filter would write back otherwise: another type, one it
+        // brings into range, and (by leaving them out) missing ones.
+        SettingsKeySandbox::WriteDword("Volume", 55);
+        SettingsKeySandbox::WriteValue("SampleRate", RegistryValue{REG_SZ, {'x', 0}});
+        SettingsKeySandbox::WriteDword("ItMaxToMix", 999);
+    }
+    const SettingsSnapshot before = TakeSettingsSnapshot();
+    const std::string module =
+        GetParam().moduleIsValid
+            ? WriteModule(ModuleFormat::It, "tune.it")
+            : module_writer::WriteBytesFile({'h', 'e', 'l', 'l', 'o'}, folder_.Path(), "bad.it");
+    const std::string wav = folder_.File("tune.wav");
+
+    const ProgramResult result = RunPlayer(L"--rate 22050 --mono --8bit --volume 80 --quick --wav " +
+                                           Quoted(WideFromAnsi(wav)) + L" " + Quoted(WideFromAnsi(module)));
+
+    ExpectSameSettings(before, TakeSettingsSnapshot());
+    EXPECT_EQ(SettingsKeySandbox::KeyExists(), GetParam().userHasKey);
+    if (!GetParam().moduleIsValid) {
+        EXPECT_EQ(result.exitCode, 3u) << result.standardError;
+        return;
+    }
+    ASSERT_EQ(result.exitCode, 0u) << result.standardError;
+    const std::vector<std::uint8_t> bytes = ReadFileBytes(wav);
+    ASSERT_GE(bytes.size(), 44u);
+    EXPECT_EQ(Uint16At(bytes, 22), 1u);     // mono
+    EXPECT_EQ(Uint32At(bytes, 24), 22050u); // frames per second
+    EXPECT_EQ(Uint16At(bytes, 34), 8u);     // bits per sample
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PlayerRunSettings,
+                         ::testing::Values(RunSettingsCase{"UserValuesAfterAWrittenWav", true, true},
+                                           RunSettingsCase{"UserValuesAfterAFailure", true, false},
+                                           RunSettingsCase{"NoKeyAfterAWrittenWav", false, true}),
+                         [](const ::testing::TestParamInfo<RunSettingsCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(Player, InfoShowsTheSettingsInForceForTheRun)
+{
+    SettingsKeySandbox::WriteDword("Volume", 55);
+    const std::string module = WriteModule(ModuleFormat::It, "tune.it");
+
+    const ProgramResult result = RunPlayer(L"--info --rate 22050 --voices 8 " + Quoted(WideFromAnsi(module)));
+
+    ASSERT_EQ(result.exitCode, 0u) << result.standardError;
+    for (const char* line : {"Format:   22050 Hz, 16-bit, stereo\n", "  SampleRate         22050\n",
+                             "  ItMaxToMix         8\n", "  Volume             55\n"}) {
+        EXPECT_NE(result.standardOutput.find(line), std::string::npos) << line << result.standardOutput;
+    }
 }
 
 } // namespace
