@@ -6,11 +6,11 @@
 # Ctrl+C event, so the test sends SIGINT. Looped playback never ends on its
 # own, so each run goes on until interrupted.
 #
-#   player_interrupt_test.sh BUILD_DIR SOURCE_DIR
+#   player_interrupt_test.sh BUILD_DIR SOURCE_DIR win32|win64
 set -euo pipefail
 build_dir=$1
 . "$2/scripts/wine-env.sh"
-tralmo_wine_env "$build_dir"
+tralmo_wine_env "$build_dir" "$3"
 tralmo_null_audio "$build_dir"
 
 work=$(mktemp -d)
