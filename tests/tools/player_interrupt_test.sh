@@ -3,8 +3,9 @@
 # interrupted command, and the run still ends cleanly: a WAV file is finished
 # (its sizes agree with its length) and the user's own settings are back.
 # Wine turns the SIGINT that a terminal's Ctrl+C sends into the console's
-# Ctrl+C event, so the test sends SIGINT. Looped playback never ends on its
-# own, so each run goes on until interrupted.
+# Ctrl+C event, so the test sends SIGINT to the player's process group.
+# Looped playback never ends on its own, so each run goes on until
+# interrupted.
 #
 #   player_interrupt_test.sh BUILD_DIR SOURCE_DIR win32|win64
 set -euo pipefail
@@ -37,7 +38,10 @@ wav="$work/interrupted.wav"
 run_and_interrupt() {
     local what=$1
     shift
-    wine "$build_dir/tools/tralmo_player.exe" --loop --volume 80 "$@" >"$work/output.txt" 2>&1 &
+    # In a process group of its own, which gets the SIGINT as a terminal's
+    # foreground group would: in a 64-bit prefix the player runs as a child
+    # of Wine's start.exe.
+    setsid wine "$build_dir/tools/tralmo_player.exe" --loop --volume 80 "$@" >"$work/output.txt" 2>&1 &
     local pid=$!
     local waited=0
     until grep -q -e 'playing to' -e 'writing' "$work/output.txt"; do
@@ -46,7 +50,7 @@ run_and_interrupt() {
         [ "$waited" -lt 300 ] || fail "$what: the player did not start: $(cat "$work/output.txt")"
     done
     sleep 1
-    kill -INT "$pid"
+    kill -INT -- "-$pid"
     local status=0
     wait "$pid" || status=$?
     [ "$status" -eq 130 ] || fail "$what: exit code $status, not 130: $(cat "$work/output.txt")"
