@@ -75,8 +75,9 @@ install_packages() {
 mapfile -t missing < <(missing_packages)
 if [ "${#missing[@]}" -gt 0 ]; then
     root_access_once
-    tralmo_step install \
-        "setup: installing ${#missing[@]} packages and what they need from Debian's archive (${missing[*]})" \
+    count="${#missing[@]} packages"
+    [ "${#missing[@]}" -ne 1 ] || count="1 package"
+    tralmo_step install "setup: installing $count and what they need from Debian's archive (${missing[*]})" \
         install_packages "${missing[@]}"
     # What set-up added, for undoing it (see the README).
     mkdir -p "$TRALMO_CACHE_DIR"

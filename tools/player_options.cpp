@@ -26,7 +26,7 @@ struct SettingValue {
 };
 
 constexpr SettingValue kSettingValues[] = {
-    {L"--rate", "SampleRate", 1000, 384000, L"a rate in frames per second"},
+    {L"--rate", "SampleRate", 1000, 768000, L"a rate in frames per second"},
     {L"--quality", "ResamplingQuality", 0, 2, L"0 (none), 1 (linear) or 2 (cubic)"},
     {L"--voices", "ItMaxToMix", 1, 256, L"the most voices mixed at once"},
     {L"--volume", "Volume", 0, 800, L"a gain in percent"},
@@ -140,7 +140,7 @@ std::wstring PlayerUsage(const std::wstring& commandName)
            L"  --no-progress    do not draw the progress line\n"
            L"  --help           this text\n"
            L"The filter's settings for this run only (the stored ones are put back afterwards):\n"
-           L"  --rate HZ        output rate, 1000 to 384000 frames per second (SampleRate)\n"
+           L"  --rate HZ        output rate, 1000 to 768000 frames per second (SampleRate)\n"
            L"  --mono           one channel (Mono)\n"
            L"  --8bit           8-bit samples (8Bit)\n"
            L"  --quality 0|1|2  resampling: none, linear, cubic (ResamplingQuality)\n"

@@ -226,7 +226,7 @@ TEST_F(Player, RefusesACommandLineItDoesNotUnderstandInOneLine)
         {L"", "no file given"},
         {L"one.it two.it", "only one file can be played at a time"},
         {L"--info --wav out.wav tune.it", "--info and --wav cannot be combined"},
-        {L"--rate 5 tune.it", "--rate takes a rate in frames per second, 1000 to 384000"},
+        {L"--rate 5 tune.it", "--rate takes a rate in frames per second, 1000 to 768000"},
         {L"--quality 3 tune.it", "--quality takes 0 (none), 1 (linear) or 2 (cubic), 0 to 2"},
         {L"tune.it --voices", "--voices takes the most voices mixed at once, 1 to 256"},
         {L"--volume -5 tune.it", "--volume takes a gain in percent, 0 to 800"},
