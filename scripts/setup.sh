@@ -52,10 +52,14 @@ apt_update_once() {
     fi
 }
 
+# A package counts as installed under its plain name or its name with the
+# architecture (wine32 is wine32:i386, and gstreamer1.0-plugins-base:i386 is
+# asked for by that name).
 missing_packages() {
     local installed
-    installed=$(dpkg-query -W -f='${Package} ${db:Status-Status}\n' "${packages[@]}" 2>/dev/null |
-        sed -n 's/ installed$//p')
+    local status='${db:Status-Status}'
+    installed=$(dpkg-query -W -f="\${Package} $status\n\${binary:Package} $status\n\${Package}:\${Architecture} $status\n" \
+        "${packages[@]}" 2>/dev/null | sed -n 's/ installed$//p')
     local p
     for p in "${packages[@]}"; do
         grep -qxF "$p" <<<"$installed" || echo "$p"

@@ -3,7 +3,6 @@
 #include "com_initialization.h"
 #include "console_output.h"
 #include "file_identity.h"
-#include "loadable_path.h"
 #include "pcm_capture.h"
 #include "player_exit_codes.h"
 #include "player_graph.h"
@@ -208,7 +207,7 @@ PlayerExit RunToEnd(const PlayerGraph& graph, const PcmCapture* capture, const W
 // What every mode needs to know of the run.
 struct Run {
     const PlayerOptions& options;
-    std::wstring loadPath; // the file as the filter can open it
+    std::wstring loadPath; // the full path, for the filter
     bool looped;
 };
 
@@ -294,13 +293,7 @@ PlayerExit RunPlayer(const PlayerOptions& options)
             return Report(PlayerExit::Failed, problem);
         }
     }
-    const std::wstring loadPath = PathTheFilterCanOpen(FullPathOf(options.file));
-    if (loadPath.empty()) {
-        return Report(PlayerExit::NotPlayable,
-                      options.file +
-                          L": the source filter opens files by their ANSI names, and this name has "
-                          L"characters that the ANSI code page lacks (and no short name)");
-    }
+    const std::wstring loadPath = FullPathOf(options.file);
     const ComInitialization com(COINIT_MULTITHREADED);
     if (FAILED(com.Result())) {
         return Report(PlayerExit::Failed, L"cannot initialise COM (" + HresultText(com.Result()) + L")");
