@@ -1,13 +1,14 @@
 // Prints how many frames per second RenderBlock produces for each module
 // format and resampling quality, at the default output format (44100 Hz,
-// 16-bit stereo, 4096-frame blocks). A figure to watch, not a test.
+// 16-bit stereo, 4096-frame blocks), per second of the rendering thread's
+// own processor time, so that other work on the machine moves the figures
+// little. A figure to watch, not a test.
 //
 //   render_benchmark [--pcm-folder FOLDER]
 //
 // With a folder, the first seconds of each case's PCM are also written there
 // (<format>-<quality>.pcm), for comparing the x86 and x64 builds' output.
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -15,13 +16,16 @@
 #include <stdexcept>
 #include <vector>
 
+#include <windows.h>
+
 #include "module_writer.h"
 #include "playback_state.h"
 #include "temp_folder.h"
 
 namespace {
 
-constexpr std::int64_t kFramesPerRun = 60 * 44100; // a minute of audio
+// Ten minutes of audio: Wine counts thread times in 10 ms ticks.
+constexpr std::int64_t kFramesPerRun = 10 * 60 * 44100;
 constexpr int kChannels = 4;
 constexpr std::size_t kKeptPcmBytes = 10 * 44100 * 4; // ten seconds of 16-bit stereo
 
@@ -41,7 +45,19 @@ module_writer::ModuleDescription BusyModule(module_writer::ModuleFormat format)
     return description;
 }
 
-// Renders a minute of the module; the first kKeptPcmBytes of it go to keptPcm.
+// The processor time this thread has used, in seconds.
+double ThreadSeconds()
+{
+    FILETIME creation, exit, kernel, user;
+    GetThreadTimes(GetCurrentThread(), &creation, &exit, &kernel, &user);
+    const auto hundredNanoseconds = [](const FILETIME& time) {
+        return static_cast<double>(static_cast<std::uint64_t>(time.dwHighDateTime) << 32 |
+                                   time.dwLowDateTime);
+    };
+    return (hundredNanoseconds(kernel) + hundredNanoseconds(user)) / 1e7;
+}
+
+// Renders ten minutes of the module; the first kKeptPcmBytes of it go to keptPcm.
 double FramesPerSecond(const std::string& path, std::int32_t quality, std::vector<std::uint8_t>& keptPcm)
 {
     PlaybackState state;
@@ -62,7 +78,7 @@ double FramesPerSecond(const std::string& path, std::int32_t quality, std::vecto
                                      state.BlockAlign());
     RenderedBlock block;
     ScopedLock lock(state.Lock);
-    const auto start = std::chrono::steady_clock::now();
+    const double start = ThreadSeconds();
     std::int64_t frames = 0;
     while (frames < kFramesPerRun) {
         const std::int32_t rendered =
@@ -78,8 +94,8 @@ double FramesPerSecond(const std::string& path, std::int32_t quality, std::vecto
                            buffer.begin() + static_cast<std::ptrdiff_t>(keptBytes));
         }
     }
-    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-    return elapsed.count() > 0 ? frames / elapsed.count() : 0.0;
+    const double elapsedSeconds = ThreadSeconds() - start;
+    return elapsedSeconds > 0 ? frames / elapsedSeconds : 0.0;
 }
 
 void WritePcm(const std::string& path, const std::vector<std::uint8_t>& pcm)
