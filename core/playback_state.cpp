@@ -8,9 +8,11 @@
 #include "module_readers.h"
 
 #include <cassert>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
+#include "amplified_render.h"
 #include "ansi_text.h"
 #include "wide_module_file.h"
 
@@ -239,8 +241,17 @@ std::int32_t PlaybackState::RenderBlock(void* buffer, std::int32_t capacityBytes
     }
     const REFERENCE_TIME mediaStart = ModuleToReference(ModulePosition());
     const int unsignedOutput = Bits == 8 ? 1 : 0;
+    // DUMB's mixer holds a voice's gain in fixed point that a hard-panned
+    // voice doubles; its 8-bit cubic path wraps from a voice gain of 8, and
+    // larger gains wrap to noise or to silence. Beyond twice unity DUMB
+    // mixes at unity and the rest of the gain is applied to its mix, so that
+    // very large volumes clip.
+    constexpr float kLargestGainDumbMixes = 2.0f;
     const std::int32_t framesRendered =
-        duh_render(Renderer.get(), Bits, unsignedOutput, VolumeFactor, Delta, framesAsked, buffer);
+        std::fabs(VolumeFactor) <= kLargestGainDumbMixes
+            ? duh_render(Renderer.get(), Bits, unsignedOutput, VolumeFactor, Delta, framesAsked, buffer)
+            : RenderAmplified(Renderer.get(), Bits, unsignedOutput, VolumeFactor > 0 ? 1.0f : -1.0f,
+                              std::fabs(VolumeFactor), Delta, framesAsked, buffer);
     if (framesRendered <= 0) {
         return 0;
     }

@@ -1,6 +1,10 @@
 // PCM blocks: their sizes and times, the block in which a module ends, the
 // end of playback at the first loop or on through it, and restarts.
 #include <algorithm>
+#include <vector>
+#include <string>
+#include <cstring>
+#include <cmath>
 #include <limits>
 
 #include "playback_fixture.h"
@@ -181,6 +185,69 @@ TEST_F(Rendering, HugeBuffersAreFilledInBlocksDumbCanMix)
         RenderedBlock second;
         ASSERT_EQ(state.RenderBlock(buffer.Get(), HugeBuffer::kBytes, second), kMost);
         EXPECT_EQ(second.SampleStart, first.SampleStop);
+    }
+}
+
+// One block of `path` at `volume`, as signed values (8-bit output unsigned
+// in the buffer, brought back to signed here).
+std::vector<int> RenderedAtVolume(const std::string& path, DWORD volume, DWORD eightBit)
+{
+    SettingsKeySandbox::WriteDword("Volume", volume);
+    SettingsKeySandbox::WriteDword("8Bit", eightBit);
+    PlaybackState state;
+    state.InitPlayback();
+    EXPECT_TRUE(state.LoadModule(path.c_str()));
+    std::vector<std::uint8_t> buffer(kBlockBytes);
+    RenderedBlock block;
+    std::int32_t frames = 0;
+    {
+        ScopedLock lock(state.Lock);
+        frames = state.RenderBlock(buffer.data(), kBlockBytes, block);
+    }
+    std::vector<int> values;
+    for (std::int32_t n = 0; n < frames * 2; ++n) {
+        if (eightBit != 0) {
+            values.push_back(buffer[n] - 0x80);
+        } else {
+            std::int16_t value = 0;
+            std::memcpy(&value, &buffer[2 * n], sizeof value);
+            values.push_back(value);
+        }
+    }
+    state.ShutdownPlayback();
+    return values;
+}
+
+TEST_F(Rendering, LargeVolumesAmplifyAndVeryLargeOnesClip)
+{
+    const std::string path = Write(module_writer::SimpleModule(ModuleFormat::It, 8), "loud");
+    for (const DWORD eightBit : {DWORD{0}, DWORD{1}}) {
+        const int fullScale = eightBit != 0 ? 127 : 32767;
+        const std::vector<int> unity = RenderedAtVolume(path, 100, eightBit);
+        ASSERT_FALSE(unity.empty());
+        for (const DWORD volume : {400u, 12800u, 100000u, 1600000u, 0x7FFFFFFFu, 0x80000000u}) {
+            SCOPED_TRACE(std::string(eightBit != 0 ? "8-bit" : "16-bit") + ", Volume " +
+                         std::to_string(static_cast<std::int32_t>(volume)));
+            const double gain = static_cast<std::int32_t>(volume) / 100.0;
+            // Rounding at unity, amplified, plus the rounding of the amplified
+            // mix and of DUMB's own gain steps.
+            const double slack = std::fabs(gain) + 2;
+            const std::vector<int> loud = RenderedAtVolume(path, volume, eightBit);
+            ASSERT_EQ(loud.size(), unity.size());
+            int clipped = 0;
+            for (std::size_t n = 0; n < unity.size(); ++n) {
+                const double amplified = unity[n] * gain;
+                if (std::fabs(amplified) >= fullScale + slack) {
+                    ASSERT_EQ(loud[n], amplified > 0 ? fullScale : -fullScale - 1) << "value " << n;
+                    ++clipped;
+                } else if (std::fabs(amplified) + slack < fullScale) {
+                    ASSERT_NEAR(loud[n], amplified, slack) << "value " << n;
+                }
+            }
+            if (std::fabs(gain) >= 128) {
+                EXPECT_GT(clipped, static_cast<int>(unity.size() * 9 / 10)) << "the square wave clips";
+            }
+        }
     }
 }
 
