@@ -19,7 +19,7 @@ PLAY_PACKAGES=(cmake ninja-build make
 # The x64 build, its 64-bit Wine, the installer, and the native fuzz build of
 # DUMB that the test suite runs.
 TEST_PACKAGES=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-               wine64 nsis clang libclang-rt-dev g++-multilib gstreamer1.0-plugins-base)
+               wine64 nsis clang libclang-rt-dev g++-multilib gstreamer1.0-plugins-base:amd64)
 
 purpose=${1:-test}
 case $purpose in

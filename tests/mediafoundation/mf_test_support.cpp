@@ -195,3 +195,53 @@ PROPVARIANT TimeVariant(LONGLONG time)
     value.hVal.QuadPart = time;
     return value;
 }
+
+NextEvent WaitForNextEvent(IMFMediaEventGenerator* generator, DWORD timeoutMilliseconds)
+{
+    NextEvent next;
+    const ULONGLONG deadline = GetTickCount64() + timeoutMilliseconds;
+    for (;;) {
+        const HRESULT hr = generator->GetEvent(MF_EVENT_FLAG_NO_WAIT, next.event.Receive());
+        if (SUCCEEDED(hr)) {
+            next.event->GetType(&next.type);
+            next.event->GetStatus(&next.status);
+            return next;
+        }
+        if (hr != MF_E_NO_EVENTS_AVAILABLE || GetTickCount64() >= deadline) {
+            next.type = MEError;
+            next.status = hr == MF_E_NO_EVENTS_AVAILABLE ? E_FAIL : hr;
+            next.event.Reset();
+            return next;
+        }
+        Sleep(1);
+    }
+}
+
+std::vector<MediaEventType> EventsUntil(IMFMediaEventGenerator* generator, MediaEventType wanted,
+                                        DWORD timeoutMilliseconds, NextEvent* last)
+{
+    std::vector<MediaEventType> types;
+    const ULONGLONG deadline = GetTickCount64() + timeoutMilliseconds;
+    for (;;) {
+        const ULONGLONG now = GetTickCount64();
+        NextEvent next = WaitForNextEvent(generator, now < deadline ? static_cast<DWORD>(deadline - now) : 0);
+        types.push_back(next.type);
+        if (next.type == wanted || !next.event) {
+            if (last != nullptr) {
+                *last = std::move(next);
+            }
+            return types;
+        }
+    }
+}
+
+bool EverythingReleased()
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        if (MediaFoundationDllCanUnloadNow() == S_OK) {
+            return true;
+        }
+        Sleep(10);
+    }
+    return false;
+}

@@ -83,3 +83,22 @@ std::wstring WidePath(const std::string& path);
 
 // A variant holding a 64-bit time.
 PROPVARIANT TimeVariant(LONGLONG time);
+
+// The next event of `generator`, waited for up to `timeoutMilliseconds`
+// (polled, so that a missing event fails the test instead of hanging it).
+// MEError with E_FAIL in `status` when none came; `event` may be null.
+struct NextEvent {
+    MediaEventType type = MEError;
+    HRESULT status = E_FAIL;
+    ComPtr<IMFMediaEvent> event;
+};
+NextEvent WaitForNextEvent(IMFMediaEventGenerator* generator, DWORD timeoutMilliseconds = 5000);
+
+// Events of `generator` up to and including the first of type `wanted`;
+// their types in order. The last one is not `wanted` when it did not come.
+std::vector<MediaEventType> EventsUntil(IMFMediaEventGenerator* generator, MediaEventType wanted,
+                                        DWORD timeoutMilliseconds = 10000, NextEvent* last = nullptr);
+
+// True once tralmo_mf.dll has no object alive (work items let go of theirs
+// shortly after they run), waiting up to a second.
+bool EverythingReleased();

@@ -1,0 +1,345 @@
+// The media source driven directly, as a media session drives it: the events
+// of each command in order, samples for requests on the stream, a Start with
+// a position, the end, pause and stop, everything after Shutdown; its
+// metadata and its one rate.
+#include "mf_test_fixture.h"
+
+#include <mfapi.h>
+#include <mferror.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+using module_writer::ModuleFormat;
+
+PROPVARIANT EmptyVariant()
+{
+    PROPVARIANT value;
+    PropVariantInit(&value);
+    return value;
+}
+
+LONGLONG EventTime(const NextEvent& next)
+{
+    PROPVARIANT value;
+    PropVariantInit(&value);
+    LONGLONG time = -1;
+    if (next.event && SUCCEEDED(next.event->GetValue(&value)) && value.vt == VT_I8) {
+        time = value.hVal.QuadPart;
+    }
+    PropVariantClear(&value);
+    return time;
+}
+
+ComPtr<IUnknown> EventObject(const NextEvent& next)
+{
+    ComPtr<IUnknown> object;
+    PROPVARIANT value;
+    PropVariantInit(&value);
+    if (next.event && SUCCEEDED(next.event->GetValue(&value)) && value.vt == VT_UNKNOWN) {
+        object = ComPtr<IUnknown>(value.punkVal);
+    }
+    PropVariantClear(&value);
+    return object;
+}
+
+class Source : public MediaFoundationTest {
+protected:
+    void Open(const module_writer::ModuleDescription& description)
+    {
+        path_ = Write(description, "module");
+        ASSERT_EQ(CreateSourceFromPath(path_, source_), S_OK);
+        ASSERT_EQ(source_->CreatePresentationDescriptor(descriptor_.Receive()), S_OK);
+    }
+
+    void TearDown() override
+    {
+        if (source_) {
+            source_->Shutdown();
+        }
+    }
+
+    // Starts and checks the source's and the stream's events, in order.
+    void StartAndExpect(const PROPVARIANT& position, MediaEventType streamAnnounce,
+                        MediaEventType sourceEvent, MediaEventType streamEvent, LONGLONG expectedTime)
+    {
+        ASSERT_EQ(source_->Start(descriptor_.Get(), nullptr, &position), S_OK);
+        NextEvent announce = WaitForNextEvent(source_.Get());
+        ASSERT_EQ(announce.type, streamAnnounce);
+        ComPtr<IUnknown> object = EventObject(announce);
+        ASSERT_TRUE(object);
+        ASSERT_EQ(object->QueryInterface(IID_IMFMediaStream, stream_.ReceiveVoid()), S_OK);
+        const NextEvent started = WaitForNextEvent(source_.Get());
+        EXPECT_EQ(started.type, sourceEvent);
+        EXPECT_EQ(EventTime(started), expectedTime);
+        const NextEvent streamStarted = WaitForNextEvent(stream_.Get());
+        EXPECT_EQ(streamStarted.type, streamEvent);
+        EXPECT_EQ(EventTime(streamStarted), expectedTime);
+    }
+
+    // Requests samples until the end, collecting their PCM; checks the
+    // first one's time and mark and that the times join up.
+    std::vector<std::uint8_t> RequestToTheEnd(LONGLONG expectedStart)
+    {
+        std::vector<std::uint8_t> pcm;
+        LONGLONG expectedTime = expectedStart;
+        for (int index = 0; index < 100000; ++index) {
+            EXPECT_EQ(stream_->RequestSample(nullptr), S_OK);
+            NextEvent next = WaitForNextEvent(stream_.Get());
+            if (next.type == MEEndOfStream) {
+                EXPECT_EQ(WaitForNextEvent(source_.Get()).type, MEEndOfPresentation);
+                EXPECT_EQ(stream_->RequestSample(nullptr), MF_E_END_OF_STREAM);
+                return pcm;
+            }
+            EXPECT_EQ(next.type, MEMediaSample);
+            ComPtr<IUnknown> object = EventObject(next);
+            ComPtr<IMFSample> sample;
+            if (!object || FAILED(object->QueryInterface(IID_IMFSample, sample.ReceiveVoid()))) {
+                ADD_FAILURE() << "no sample in event " << next.type;
+                return pcm;
+            }
+            AppendSample(sample.Get(), pcm, index == 0, expectedTime);
+        }
+        ADD_FAILURE() << "no end";
+        return pcm;
+    }
+
+    static void AppendSample(IMFSample* sample, std::vector<std::uint8_t>& pcm, bool first,
+                             LONGLONG& expectedTime)
+    {
+        LONGLONG time = 0;
+        LONGLONG duration = 0;
+        EXPECT_EQ(sample->GetSampleTime(&time), S_OK);
+        EXPECT_EQ(sample->GetSampleDuration(&duration), S_OK);
+        // Sample times are truncated from frame counts, so they join up to within 100 ns.
+        EXPECT_LE(std::llabs(time - expectedTime), 1) << "sample at " << time;
+        expectedTime = time + duration;
+        EXPECT_EQ(MFGetAttributeUINT32(sample, MFSampleExtension_Discontinuity, FALSE) != 0, first);
+        ComPtr<IMFMediaBuffer> buffer;
+        ASSERT_EQ(sample->ConvertToContiguousBuffer(buffer.Receive()), S_OK);
+        BYTE* data = nullptr;
+        DWORD lengthBytes = 0;
+        ASSERT_EQ(buffer->Lock(&data, nullptr, &lengthBytes), S_OK);
+        pcm.insert(pcm.end(), data, data + lengthBytes);
+        buffer->Unlock();
+    }
+
+    std::string path_;
+    ComPtr<IMFMediaSource> source_;
+    ComPtr<IMFPresentationDescriptor> descriptor_;
+    ComPtr<IMFMediaStream> stream_;
+};
+
+TEST_F(Source, StartsPausesResumesAndStopsWithTheirEventsInOrder)
+{
+    Open(module_writer::SimpleModule(ModuleFormat::It, 8, 3, 250));
+    PROPVARIANT empty = EmptyVariant();
+    StartAndExpect(empty, MENewStream, MESourceStarted, MEStreamStarted, 0);
+
+    // Any object serves as a token; compared by its IUnknown.
+    ComPtr<IUnknown> tokenObject;
+    ASSERT_EQ(source_->QueryInterface(IID_IUnknown, tokenObject.ReceiveVoid()), S_OK);
+    IUnknown* token = tokenObject.Get();
+    ASSERT_EQ(stream_->RequestSample(token), S_OK);
+    NextEvent first = WaitForNextEvent(stream_.Get());
+    ASSERT_EQ(first.type, MEMediaSample);
+    ComPtr<IMFSample> sample;
+    ASSERT_EQ(EventObject(first)->QueryInterface(IID_IMFSample, sample.ReceiveVoid()), S_OK);
+    ComPtr<IUnknown> sampleToken;
+    EXPECT_EQ(sample->GetUnknown(MFSampleExtension_Token, IID_IUnknown, sampleToken.ReceiveVoid()), S_OK);
+    EXPECT_EQ(sampleToken.Get(), token);
+    EXPECT_EQ(MFGetAttributeUINT32(sample.Get(), MFSampleExtension_Discontinuity, FALSE), 1u);
+    LONGLONG duration = 0;
+    sample->GetSampleDuration(&duration);
+
+    ASSERT_EQ(source_->Pause(), S_OK);
+    EXPECT_EQ(WaitForNextEvent(source_.Get()).type, MESourcePaused);
+    EXPECT_EQ(WaitForNextEvent(stream_.Get()).type, MEStreamPaused);
+    // A request while paused waits for the next start.
+    ASSERT_EQ(stream_->RequestSample(nullptr), S_OK);
+    EXPECT_EQ(WaitForNextEvent(stream_.Get(), 200).status, E_FAIL);
+
+    StartAndExpect(empty, MEUpdatedStream, MESourceStarted, MEStreamStarted, duration);
+    NextEvent resumed = WaitForNextEvent(stream_.Get());
+    ASSERT_EQ(resumed.type, MEMediaSample);
+    ASSERT_EQ(EventObject(resumed)->QueryInterface(IID_IMFSample, sample.ReceiveVoid()), S_OK);
+    LONGLONG time = -1;
+    sample->GetSampleTime(&time);
+    EXPECT_EQ(time, duration);
+    EXPECT_EQ(MFGetAttributeUINT32(sample.Get(), MFSampleExtension_Discontinuity, FALSE), 0u);
+
+    ASSERT_EQ(source_->Stop(), S_OK);
+    EXPECT_EQ(WaitForNextEvent(stream_.Get()).type, MEStreamStopped);
+    EXPECT_EQ(WaitForNextEvent(source_.Get()).type, MESourceStopped);
+    EXPECT_EQ(stream_->RequestSample(nullptr), MF_E_MEDIA_SOURCE_WRONGSTATE);
+    EXPECT_EQ(source_->Pause(), MF_E_INVALID_STATE_TRANSITION);
+
+    // From stopped, a start without a position begins again at 0.
+    StartAndExpect(empty, MEUpdatedStream, MESourceStarted, MEStreamStarted, 0);
+    EXPECT_TRUE(RequestToTheEnd(0) == RenderWithDumb(path_, PcmFormat{}));
+}
+
+TEST_F(Source, StartAtAPositionAndSeekWhileStartedPlayWhatDumbPlaysFromThere)
+{
+    Open(module_writer::SimpleModule(ModuleFormat::Xm, 16, 3, 250));
+    const LONGLONG lengthReference =
+        static_cast<LONGLONG>(module_writer::SimpleModuleSeconds(16, 3, 250) * 1e7);
+    const LONGLONG firstPosition = lengthReference / 3;
+    StartAndExpect(TimeVariant(firstPosition), MENewStream, MESourceStarted, MEStreamStarted, firstPosition);
+    EXPECT_TRUE(RequestToTheEnd(firstPosition) == RenderWithDumb(path_, PcmFormat{}, firstPosition));
+
+    // After the end, a seek starts the stream again.
+    const LONGLONG secondPosition = lengthReference / 2;
+    StartAndExpect(TimeVariant(secondPosition), MEUpdatedStream, MESourceSeeked, MEStreamSeeked,
+                   secondPosition);
+    EXPECT_TRUE(RequestToTheEnd(secondPosition) == RenderWithDumb(path_, PcmFormat{}, secondPosition));
+
+    const LONGLONG pastTheEnd = lengthReference * 2;
+    StartAndExpect(TimeVariant(pastTheEnd), MEUpdatedStream, MESourceSeeked, MEStreamSeeked, pastTheEnd);
+    EXPECT_TRUE(RequestToTheEnd(pastTheEnd) == RenderWithDumb(path_, PcmFormat{}, pastTheEnd));
+}
+
+TEST_F(Source, RefusesWhatItCannotStart)
+{
+    Open(module_writer::SimpleModule(ModuleFormat::S3m, 8, 3, 250));
+    PROPVARIANT empty = EmptyVariant();
+    const GUID otherFormat = {0x12345678, 0x1234, 0x1234, {1, 2, 3, 4, 5, 6, 7, 8}};
+    EXPECT_EQ(source_->Start(descriptor_.Get(), &otherFormat, &empty), MF_E_UNSUPPORTED_TIME_FORMAT);
+    PROPVARIANT text = EmptyVariant();
+    text.vt = VT_I4;
+    EXPECT_EQ(source_->Start(descriptor_.Get(), nullptr, &text), MF_E_UNSUPPORTED_TIME_FORMAT);
+    PROPVARIANT negative = TimeVariant(-1);
+    EXPECT_EQ(source_->Start(descriptor_.Get(), nullptr, &negative), MF_E_OUT_OF_RANGE);
+    EXPECT_EQ(source_->Start(nullptr, nullptr, &empty), E_INVALIDARG);
+    EXPECT_EQ(source_->Start(descriptor_.Get(), nullptr, nullptr), E_INVALIDARG);
+    EXPECT_EQ(source_->Pause(), MF_E_INVALID_STATE_TRANSITION);
+    EXPECT_EQ(WaitForNextEvent(source_.Get(), 100).status, E_FAIL);
+}
+
+TEST_F(Source, EveryCallAfterShutdownGivesShutdown)
+{
+    Open(module_writer::SimpleModule(ModuleFormat::Mod, 8, 3, 250));
+    PROPVARIANT empty = EmptyVariant();
+    StartAndExpect(empty, MENewStream, MESourceStarted, MEStreamStarted, 0);
+    ASSERT_EQ(source_->Shutdown(), S_OK);
+
+    DWORD characteristics = 0;
+    ComPtr<IMFPresentationDescriptor> descriptor;
+    ComPtr<IMFMediaEvent> event;
+    ComPtr<IMFMediaSource> streamSource;
+    ComPtr<IMFStreamDescriptor> streamDescriptor;
+    ComPtr<IMFGetService> services;
+    ASSERT_EQ(source_.As(&services), S_OK);
+    ComPtr<IMFMetadataProvider> provider;
+    EXPECT_EQ(source_->Shutdown(), MF_E_SHUTDOWN);
+    EXPECT_EQ(source_->GetCharacteristics(&characteristics), MF_E_SHUTDOWN);
+    EXPECT_EQ(source_->CreatePresentationDescriptor(descriptor.Receive()), MF_E_SHUTDOWN);
+    EXPECT_EQ(source_->Start(descriptor_.Get(), nullptr, &empty), MF_E_SHUTDOWN);
+    EXPECT_EQ(source_->Pause(), MF_E_SHUTDOWN);
+    EXPECT_EQ(source_->Stop(), MF_E_SHUTDOWN);
+    EXPECT_EQ(source_->GetEvent(MF_EVENT_FLAG_NO_WAIT, event.Receive()), MF_E_SHUTDOWN);
+    EXPECT_EQ(
+        services->GetService(MF_METADATA_PROVIDER_SERVICE, IID_IMFMetadataProvider, provider.ReceiveVoid()),
+        MF_E_SHUTDOWN);
+    EXPECT_EQ(stream_->RequestSample(nullptr), MF_E_SHUTDOWN);
+    EXPECT_EQ(stream_->GetMediaSource(streamSource.Receive()), MF_E_SHUTDOWN);
+    EXPECT_EQ(stream_->GetStreamDescriptor(streamDescriptor.Receive()), MF_E_SHUTDOWN);
+    EXPECT_EQ(stream_->GetEvent(MF_EVENT_FLAG_NO_WAIT, event.Receive()), MF_E_SHUTDOWN);
+}
+
+struct MetadataCase {
+    const char* name;
+    ModuleFormat format;
+    const char* songMessage;            // IT only
+    const wchar_t* expectedDescription; // null: none
+};
+
+class SourceMetadata : public Source, public ::testing::WithParamInterface<MetadataCase> {};
+
+TEST_P(SourceMetadata, GivesTheTitleAndTheSongMessage)
+{
+    module_writer::ModuleDescription description = module_writer::SimpleModule(GetParam().format, 8, 3, 250);
+    description.title = "Metadata tune";
+    description.songMessage = GetParam().songMessage;
+    Open(description);
+    ComPtr<IMFGetService> services;
+    ASSERT_EQ(source_.As(&services), S_OK);
+    ComPtr<IMFMetadataProvider> provider;
+    ASSERT_EQ(
+        services->GetService(MF_METADATA_PROVIDER_SERVICE, IID_IMFMetadataProvider, provider.ReceiveVoid()),
+        S_OK);
+    ComPtr<IMFMetadata> metadata;
+    ASSERT_EQ(provider->GetMFMetadata(descriptor_.Get(), 0, 0, metadata.Receive()), S_OK);
+
+    PROPVARIANT value;
+    ASSERT_EQ(metadata->GetProperty(L"Title", &value), S_OK);
+    ASSERT_EQ(value.vt, VT_LPWSTR);
+    EXPECT_STREQ(value.pwszVal, L"Metadata tune");
+    PropVariantClear(&value);
+
+    PROPVARIANT names;
+    ASSERT_EQ(metadata->GetAllPropertyNames(&names), S_OK);
+    ASSERT_EQ(names.vt, VT_VECTOR | VT_LPWSTR);
+    const ULONG expectedNames = GetParam().expectedDescription != nullptr ? 2 : 1;
+    EXPECT_EQ(names.calpwstr.cElems, expectedNames);
+    PropVariantClear(&names);
+
+    const HRESULT found = metadata->GetProperty(L"Description", &value);
+    if (GetParam().expectedDescription == nullptr) {
+        EXPECT_EQ(found, MF_E_PROPERTY_NOT_FOUND);
+    } else {
+        ASSERT_EQ(found, S_OK);
+        ASSERT_EQ(value.vt, VT_LPWSTR);
+        EXPECT_STREQ(value.pwszVal, GetParam().expectedDescription);
+        PropVariantClear(&value);
+    }
+    EXPECT_EQ(metadata->GetProperty(L"Author", &value), MF_E_PROPERTY_NOT_FOUND);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, SourceMetadata,
+                         ::testing::Values(MetadataCase{"it_with_message", ModuleFormat::It,
+                                                        "Line one\rLine two", L"Line one\rLine two"},
+                                           MetadataCase{"it_without_message", ModuleFormat::It, "", nullptr},
+                                           MetadataCase{"xm", ModuleFormat::Xm, "", nullptr}),
+                         [](const ::testing::TestParamInfo<MetadataCase>& info) { return info.param.name; });
+
+TEST_F(Source, AnswersRateOneOnly)
+{
+    Open(module_writer::SimpleModule(ModuleFormat::It, 8, 3, 250));
+    ComPtr<IMFGetService> services;
+    ASSERT_EQ(source_.As(&services), S_OK);
+    ComPtr<IMFRateSupport> support;
+    ASSERT_EQ(services->GetService(MF_RATE_CONTROL_SERVICE, IID_IMFRateSupport, support.ReceiveVoid()), S_OK);
+    float rate = 0;
+    EXPECT_EQ(support->GetFastestRate(MFRATE_FORWARD, FALSE, &rate), S_OK);
+    EXPECT_EQ(rate, 1.0f);
+    EXPECT_EQ(support->GetSlowestRate(MFRATE_FORWARD, FALSE, &rate), S_OK);
+    EXPECT_EQ(rate, 1.0f);
+    EXPECT_EQ(support->GetFastestRate(MFRATE_REVERSE, FALSE, &rate), MF_E_REVERSE_UNSUPPORTED);
+    EXPECT_EQ(support->GetFastestRate(MFRATE_FORWARD, TRUE, &rate), MF_E_THINNING_UNSUPPORTED);
+    float nearest = 0;
+    EXPECT_EQ(support->IsRateSupported(FALSE, 1.0f, &nearest), S_OK);
+    EXPECT_EQ(support->IsRateSupported(FALSE, 2.0f, &nearest), MF_E_UNSUPPORTED_RATE);
+    EXPECT_EQ(nearest, 1.0f);
+    EXPECT_EQ(support->IsRateSupported(FALSE, 0.0f, &nearest), MF_E_UNSUPPORTED_RATE);
+
+    ComPtr<IMFRateControl> control;
+    ASSERT_EQ(services->GetService(MF_RATE_CONTROL_SERVICE, IID_IMFRateControl, control.ReceiveVoid()), S_OK);
+    EXPECT_EQ(control->SetRate(FALSE, 2.0f), MF_E_UNSUPPORTED_RATE);
+    EXPECT_EQ(control->SetRate(TRUE, 1.0f), MF_E_THINNING_UNSUPPORTED);
+    EXPECT_EQ(control->SetRate(FALSE, 1.0f), S_OK);
+    EXPECT_EQ(WaitForNextEvent(source_.Get()).type, MESourceRateChanged);
+    BOOL thin = TRUE;
+    EXPECT_EQ(control->GetRate(&thin, &rate), S_OK);
+    EXPECT_EQ(thin, FALSE);
+    EXPECT_EQ(rate, 1.0f);
+
+    ComPtr<IUnknown> other;
+    EXPECT_EQ(services->GetService(MF_PROPERTY_HANDLER_SERVICE, IID_IUnknown, other.ReceiveVoid()),
+              MF_E_UNSUPPORTED_SERVICE);
+}
+
+} // namespace
