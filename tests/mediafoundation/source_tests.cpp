@@ -199,7 +199,8 @@ TEST_F(Source, StartAtAPositionAndSeekWhileStartedPlayWhatDumbPlaysFromThere)
 
     const LONGLONG pastTheEnd = lengthReference * 2;
     StartAndExpect(TimeVariant(pastTheEnd), MEUpdatedStream, MESourceSeeked, MEStreamSeeked, pastTheEnd);
-    EXPECT_TRUE(RequestToTheEnd(pastTheEnd) == RenderWithDumb(path_, PcmFormat{}, pastTheEnd));
+    // Looped playback is off: past the end the module has ended.
+    EXPECT_TRUE(RequestToTheEnd(pastTheEnd).empty());
 }
 
 TEST_F(Source, RefusesWhatItCannotStart)
