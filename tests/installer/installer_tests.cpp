@@ -239,9 +239,19 @@ TEST_F(Installer, InstallsAgainAfterAnUninstall)
     ExpectInstalled();
 }
 
-TEST_F(Installer, InstallOverAnInstallLeavesOneOfEach)
+struct EarlierInstall {
+    const char* name;
+    const char* setupUnixPath;
+    const char* version;
+};
+
+class InstallOver : public Installer, public ::testing::WithParamInterface<EarlierInstall> {};
+
+TEST_P(InstallOver, LeavesOneOfEachOfTheNewInstall)
 {
-    ASSERT_EQ(RunSetup(TRALMO_SETUP_UNIX_PATH), 0u);
+    ASSERT_EQ(RunSetup(GetParam().setupUnixPath), 0u);
+    ASSERT_EQ(ReadRegistryValue(HKEY_LOCAL_MACHINE, kUninstallKey, "DisplayVersion", KEY_WOW64_64KEY),
+              StringData(GetParam().version));
 
     EXPECT_EQ(RunSetup(TRALMO_SETUP_UNIX_PATH), 0u);
 
@@ -259,6 +269,13 @@ TEST_F(Installer, InstallOverAnInstallLeavesOneOfEach)
     EXPECT_EQ(RunUninstallerAndWait(), 0u);
     ExpectRemoved();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, InstallOver,
+    ::testing::Values(EarlierInstall{"SameVersion", TRALMO_SETUP_UNIX_PATH, TRALMO_VERSION},
+                      EarlierInstall{"OlderVersion", TRALMO_SETUP_OLDER_UNIX_PATH,
+                                     TRALMO_SETUP_OLDER_VERSION}),
+    [](const ::testing::TestParamInfo<EarlierInstall>& info) { return std::string(info.param.name); });
 
 // The x86 DLL in this installer is not a DLL: its regsvr32 cannot load it.
 TEST_F(Installer, FailsWhenADllCannotBeRegisteredAndLeavesNothing)
