@@ -125,6 +125,8 @@ struct ThroughputFigures {
     long samples = 0;
     std::vector<double> graphSeconds;
     std::vector<double> rawSeconds;
+    std::vector<double> filterLoadSeconds; // IFileSourceFilter::Load alone
+    std::vector<double> rawLoadSeconds;    // DUMB's full loader alone
 };
 
 void MeasureThroughput(TralmoDll& dll, const BenchmarkModule& module, long bufferFrames,
@@ -160,6 +162,8 @@ void MeasureThroughput(TralmoDll& dll, const BenchmarkModule& module, long buffe
     figures.overheadToFloor.push_back(overhead / floorCost);
     figures.graphSeconds.push_back(graphTotal);
     figures.rawSeconds.push_back(rawTotal);
+    figures.filterLoadSeconds.push_back(graphLoadSeconds);
+    figures.rawLoadSeconds.push_back(raw.loadSeconds);
 }
 
 // Load, connect, Run, first sample at the grabber.
@@ -301,16 +305,20 @@ int Run(int argc, char** argv)
         PrintThroughput(modules, kBufferSizes[size], figures[size]);
     }
 
-    std::printf("\nLoad -> first sample (Load, connect, Run; length measured), ms\n");
-    std::printf("%-22s %8s %8s\n", "module", "median", "max");
+    std::printf("\nLoad -> first sample (Load, connect, Run; length measured), ms; beside it the\n"
+                "filter's Load alone and DUMB's full loader alone (medians of the runs above)\n");
+    std::printf("%-22s %8s %8s %8s %9s\n", "module", "median", "max", "Load", "DUMB load");
     std::vector<double> allSeeks;
-    for (const BenchmarkModule& module : modules) {
+    for (size_t index = 0; index < modules.size(); ++index) {
+        const BenchmarkModule& module = modules[index];
         std::vector<double> times;
         for (int rep = 0; rep < reps; ++rep) {
             times.push_back(LoadToFirstSample(dll, module));
         }
-        std::printf("%-22s %8.1f %8.1f\n", module.name.c_str(), Median(times) * 1e3,
-                    *std::max_element(times.begin(), times.end()) * 1e3);
+        std::printf("%-22s %8.1f %8.1f %8.1f %9.1f\n", module.name.c_str(), Median(times) * 1e3,
+                    *std::max_element(times.begin(), times.end()) * 1e3,
+                    Median(figures[0][index].filterLoadSeconds) * 1e3,
+                    Median(figures[0][index].rawLoadSeconds) * 1e3);
         const std::vector<double> seeks = SeekToNextSample(dll, module);
         allSeeks.insert(allSeeks.end(), seeks.begin(), seeks.end());
     }
