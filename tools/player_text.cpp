@@ -77,7 +77,7 @@ std::wstring IndentedLines(const std::wstring& text, const std::wstring& indent)
     for (std::size_t i = 0; i < text.size(); ++i) {
         const wchar_t c = text[i];
         if (c == L'\r' || c == L'\n') {
-            lines += indent + line + L"\n";
+            lines += (line.empty() ? std::wstring() : indent + line) + L"\n";
             line.clear();
             if (c == L'\r' && i + 1 < text.size() && text[i + 1] == L'\n') {
                 ++i;

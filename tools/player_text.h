@@ -29,5 +29,6 @@ std::wstring HresultText(HRESULT hr);
 std::wstring PcmFormatText(const WAVEFORMATEX& format);
 
 // A song message as lines that each begin with `indent` and end with a line
-// break. Modules end their lines with a carriage return, some with CR LF.
+// break (empty lines stay empty). Modules end their lines with a carriage
+// return, some with CR LF.
 std::wstring IndentedLines(const std::wstring& text, const std::wstring& indent);

@@ -322,7 +322,7 @@ TEST_F(Player, DescribesTitleDurationFormatSongMessageAndSettings)
     module_writer::ModuleDescription description =
         module_writer::SimpleModule(ModuleFormat::It, 16, 6, 125); // 1.92 s
     description.title = "Described";
-    description.songMessage = "First line\rSecond line\r";
+    description.songMessage = "First line\r\rSecond line\r";
     const std::string module = module_writer::WriteModuleFile(description, folder_.Path(), "described.it");
 
     const ProgramResult result = RunPlayer(L"--info " + Quoted(WideFromAnsi(module)));
@@ -334,6 +334,7 @@ TEST_F(Player, DescribesTitleDurationFormatSongMessageAndSettings)
                                      "Format:   44100 Hz, 16-bit, stereo\n"
                                      "Message:\n"
                                      "  First line\n"
+                                     "\n"
                                      "  Second line\n"
                                      "Settings:\n"
                                      "  SampleRate         44100\n"
