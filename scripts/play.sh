@@ -101,33 +101,11 @@ if [ "$(locale charmap 2>/dev/null)" != UTF-8 ]; then
 fi
 export TRALMO_PLAYER_COMMAND="$0"
 
-# Wine's ALSA driver looks for a MIDI sequencer that machines without a sound
-# card lack, and Wine's GStreamer glue trips over its own assertions (GLib
-# puts a blank line before each) when RenderFile meets a file it cannot play.
-# Exactly those lines are dropped; every other line on standard error stays,
-# whatever bytes it holds. Ctrl+C is the player's to handle.
-alsa_midi='^ALSA lib seq_hw\.c:[0-9]+:\(snd_seq_hw_open\) open /dev/snd/seq failed: [^:]*$'
-gstreamer='^\(wine:[0-9]+\): GStreamer-CRITICAL \*\*: [0-9:.]+: .* assertion .* failed$'
-drop_wine_chatter() {
-    trap '' INT
-    local LC_ALL=C line held_blank=0
-    while IFS= read -r line || [ -n "$line" ]; do
-        if [ "$held_blank" -eq 1 ]; then
-            held_blank=0
-            [[ $line =~ $gstreamer ]] && continue
-            printf '\n'
-        fi
-        if [ -z "$line" ]; then
-            held_blank=1
-        elif ! [[ $line =~ $alsa_midi || $line =~ $gstreamer ]]; then
-            printf '%s\n' "$line"
-        fi
-    done
-    [ "$held_blank" -eq 0 ] || printf '\n'
-}
+# Standard error goes through the filter of Wine's own chatter, standard
+# output straight to ours.
 set +e
 { wine "$tralmo_build_dir/tools/tralmo_player.exe" ${arguments[@]+"${arguments[@]}"} 2>&1 1>&3 3>&- |
-    drop_wine_chatter >&2 3>&-; } 3>&1
+    tralmo_drop_wine_chatter >&2 3>&-; } 3>&1
 status=${PIPESTATUS[0]}
 if [ "$status" -eq 0 ] && [ "$help" -eq 1 ]; then
     echo "Without FILE, $0 plays the project's demo tune."

@@ -23,3 +23,29 @@ tralmo_null_audio() {
     fi
     export ALSA_CONFIG_PATH="/usr/share/alsa/alsa.conf:$conf"
 }
+
+# A filter for a Wine program's standard error. Wine's ALSA driver looks for a
+# MIDI sequencer that machines without a sound card lack, and Wine's GStreamer
+# glue trips over its own assertions (GLib puts a blank line before each) when
+# RenderFile meets a file it cannot play. Exactly those lines are dropped;
+# every other line stays, whatever bytes it holds. Ctrl+C is the program's to
+# handle, so the filter ignores it and reads on to the end.
+tralmo_drop_wine_chatter() {
+    trap '' INT
+    local LC_ALL=C line held_blank=0
+    local alsa_midi='^ALSA lib seq_hw\.c:[0-9]+:\(snd_seq_hw_open\) open /dev/snd/seq failed: [^:]*$'
+    local gstreamer='^\(wine:[0-9]+\): GStreamer-CRITICAL \*\*: [0-9:.]+: .* assertion .* failed$'
+    while IFS= read -r line || [ -n "$line" ]; do
+        if [ "$held_blank" -eq 1 ]; then
+            held_blank=0
+            [[ $line =~ $gstreamer ]] && continue
+            printf '\n'
+        fi
+        if [ -z "$line" ]; then
+            held_blank=1
+        elif ! [[ $line =~ $alsa_midi || $line =~ $gstreamer ]]; then
+            printf '%s\n' "$line"
+        fi
+    done
+    [ "$held_blank" -eq 0 ] || printf '\n'
+}
