@@ -63,12 +63,15 @@ tralmo_build_arch() {
     local tree suffix=""
     tree=$(tralmo_arch_tree "$tralmo_build_dir" "$arch")
     [ "$arch" = x86 ] || suffix="-$arch"
-    if [ ! -f "$tree/CMakeCache.txt" ]; then
-        # The x64 tree builds the installer, from both trees' DLLs.
+    # Configured again when the tree does not know the x86 tree yet (made
+    # before the x64 tree built the installer, from both trees' DLLs).
+    local x86_tree
+    x86_tree=$(realpath -m "$tralmo_build_dir")
+    if ! grep -qxF "TRALMO_X86_BUILD_DIR:PATH=$x86_tree" "$tree/CMakeCache.txt" 2>/dev/null; then
         tralmo_step "configure$suffix" "build: configuring $(tralmo_shown_path "$tree")/" \
             cmake -S "$tralmo_root" -B "$tree" -G Ninja \
             -DCMAKE_TOOLCHAIN_FILE="$tralmo_root/cmake/toolchain-$(tralmo_arch_toolchain "$arch").cmake" \
-            -DTRALMO_DUMB_TARBALL="$TRALMO_DUMB_TARBALL_PATH" -DTRALMO_X86_BUILD_DIR="$tralmo_build_dir"
+            -DTRALMO_DUMB_TARBALL="$TRALMO_DUMB_TARBALL_PATH" -DTRALMO_X86_BUILD_DIR="$x86_tree"
     fi
     local log="$tralmo_log_dir/build$suffix.log"
     mkdir -p "$tralmo_log_dir"
