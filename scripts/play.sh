@@ -19,19 +19,16 @@ options_with_value=" --wav --rate --quality --voices --volume --buffer "
 file=""
 files=0
 understood=1
-plays_aloud=1
 help=0
 arguments=("$@")
 while [ $# -gt 0 ]; do
     if [[ $options_with_value == *" $1 "* ]]; then
-        [ "$1" != --wav ] || plays_aloud=0
         [ $# -ge 2 ] || understood=0
         shift $(($# >= 2 ? 2 : 1))
         continue
     fi
     case $1 in
-        --info) plays_aloud=0 ;;
-        --help | -h | /\?) plays_aloud=0; help=1 ;;
+        --help | -h | /\?) help=1 ;;
     esac
     if [[ $switches == *" $1 "* ]]; then
         :
@@ -43,7 +40,6 @@ while [ $# -gt 0 ]; do
     fi
     shift
 done
-[ "$files" -le 1 ] || understood=0
 
 # The player says the same, but only after the whole set-up.
 if [ -n "$file" ]; then
@@ -65,11 +61,11 @@ has_sound_output() {
     [ -S "${XDG_RUNTIME_DIR:-/nonexistent}/pulse/native" ] && return 0
     return 1
 }
+# Without one, the default device is a null sink, and the player says so
+# when it plays to it (not before a usage error, nor for --info or --wav).
 if ! has_sound_output; then
-    if [ "$plays_aloud" -eq 1 ] && [ "$understood" -eq 1 ]; then
-        echo "$0: no sound card found; playing to a null audio device" >&2
-    fi
     tralmo_null_audio "$tralmo_build_dir"
+    export TRALMO_NULL_AUDIO=1
 fi
 
 if ! wine regsvr32 /s "$(winepath -w "$tralmo_build_dir/server/tralmo.dll" 2>/dev/null)"; then

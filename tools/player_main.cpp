@@ -34,6 +34,15 @@ BOOL WINAPI RequestStop(DWORD)
     return TRUE;
 }
 
+// scripts/play.sh sets it where no sound card was found and it made the
+// default audio device a null sink.
+std::wstring AudioDeviceDescription()
+{
+    return GetEnvironmentVariableW(L"TRALMO_NULL_AUDIO", nullptr, 0) > 0
+               ? L"playing to a null audio device (no sound card found)"
+               : L"playing to the default audio device";
+}
+
 // The command as the user invoked it: scripts/play.sh says which it is.
 std::wstring CommandName()
 {
@@ -218,7 +227,7 @@ PlayerExit PlayToAudioDevice(const Run& run)
     if (!graph.Build(run.loadPath, run.options.file, PlayerOutput::AudioDevice, nullptr, &failure)) {
         return Report(failure.exit, failure.message);
     }
-    PrintHeading(graph, L"playing to the default audio device");
+    PrintHeading(graph, AudioDeviceDescription());
     const WAVEFORMATEX noCapture = {};
     return RunToEnd(graph, nullptr, noCapture, run.options.showProgress && IsInteractive(stdout), run.looped);
 }

@@ -371,15 +371,23 @@ TEST_F(Player, HelpAndMessagesNameTheCommandAsInvoked)
     }
 }
 
-TEST_F(Player, PlaysToTheDefaultAudioDeviceUntilTheEnd)
+TEST_F(Player, PlaysToTheDefaultAudioDeviceUntilTheEndAndSaysWhichItIs)
 {
     const std::string module = WriteModule(ModuleFormat::Mod, "tune.mod"); // 0.24 s in real time
+    struct Case {
+        const wchar_t* nullAudio; // TRALMO_NULL_AUDIO, or null for none
+        const char* heading;
+    };
+    for (const Case& testCase : {Case{nullptr, "  playing to the default audio device\n"},
+                                 Case{L"1", "  playing to a null audio device (no sound card found)\n"}}) {
+        SCOPED_TRACE(testCase.heading);
+        SetEnvironmentVariableW(L"TRALMO_NULL_AUDIO", testCase.nullAudio);
+        const ProgramResult result = RunPlayer(Quoted(WideFromAnsi(module)));
+        SetEnvironmentVariableW(L"TRALMO_NULL_AUDIO", nullptr);
 
-    const ProgramResult result = RunPlayer(Quoted(WideFromAnsi(module)));
-
-    ASSERT_EQ(result.exitCode, 0u) << result.standardError;
-    EXPECT_NE(result.standardOutput.find("playing to the default audio device"), std::string::npos)
-        << result.standardOutput;
+        ASSERT_EQ(result.exitCode, 0u) << result.standardError;
+        EXPECT_NE(result.standardOutput.find(testCase.heading), std::string::npos) << result.standardOutput;
+    }
 }
 
 // A wide text as the player writes it to a pipe.
