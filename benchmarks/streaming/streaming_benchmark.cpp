@@ -15,11 +15,11 @@
 #include "floor_source.h"
 #include "raw_dumb.h"
 #include "sample_clock.h"
-#include "stored_settings.h"
 #include "streaming_chain.h"
 #include "tralmo_dll.h"
 
 #include <com_initialization.h>
+#include <settings_key.h>
 #include <temp_folder.h>
 
 #include <algorithm>
@@ -132,7 +132,7 @@ struct ThroughputFigures {
 void MeasureThroughput(TralmoDll& dll, const BenchmarkModule& module, long bufferFrames,
                        ThroughputFigures& figures)
 {
-    StoredSettings::Write("BufferSize", static_cast<DWORD>(bufferFrames));
+    SettingsKeySandbox::WriteDword("BufferSize", static_cast<DWORD>(bufferFrames));
     const RawRun raw = RenderWithDumb(module.ansiPath, bufferFrames);
 
     double graphLoadSeconds = 0;
@@ -190,7 +190,7 @@ double LoadToFirstSample(TralmoDll& dll, const BenchmarkModule& module)
 // ends): the time from each seek's call to the first sample from its position.
 std::vector<double> SeekToNextSample(TralmoDll& dll, const BenchmarkModule& module)
 {
-    StoredSettings::Write("LoopedPlayback", 1);
+    SettingsKeySandbox::WriteDword("LoopedPlayback", 1);
     std::vector<double> latencies;
     {
         SampleClock sampleClock;
@@ -225,7 +225,7 @@ std::vector<double> SeekToNextSample(TralmoDll& dll, const BenchmarkModule& modu
             Sleep(5);
         }
     }
-    StoredSettings::Clear();
+    SettingsKeySandbox::DeleteKey();
     return latencies;
 }
 
@@ -276,7 +276,8 @@ int Run(int argc, char** argv)
         }
     }
     const ComInitialization com(COINIT_MULTITHREADED);
-    StoredSettings settings;
+    // The user's stored settings play no part, and are put back at the end.
+    SettingsKeySandbox settings;
     fixtures::TempFolder folder;
     std::vector<BenchmarkModule> modules;
     if (named.empty()) {
@@ -300,7 +301,7 @@ int Run(int argc, char** argv)
         }
         std::fprintf(stderr, "round %d of %d done\n", rep + 1, reps);
     }
-    StoredSettings::Clear();
+    SettingsKeySandbox::DeleteKey();
     for (int size = 0; size < 2; ++size) {
         PrintThroughput(modules, kBufferSizes[size], figures[size]);
     }

@@ -25,22 +25,6 @@ void Fail(const std::string& what, HRESULT hr)
     throw std::runtime_error(what + " failed: " + code);
 }
 
-ComPtr<IPin> PinOf(IBaseFilter* filter, PIN_DIRECTION direction)
-{
-    ComPtr<IEnumPins> pins;
-    if (FAILED(filter->EnumPins(pins.Receive()))) {
-        return {};
-    }
-    ComPtr<IPin> pin;
-    while (pins->Next(1, pin.Receive(), nullptr) == S_OK) {
-        PIN_DIRECTION found;
-        if (SUCCEEDED(pin->QueryDirection(&found)) && found == direction) {
-            return pin;
-        }
-    }
-    return {};
-}
-
 StreamingChain::StreamingChain(ISampleGrabberCB* callback)
 {
     HRESULT hr = CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
@@ -82,13 +66,14 @@ HRESULT StreamingChain::Connect(IBaseFilter* source)
     if (SUCCEEDED(hr)) {
         hr = builder_->AddFilter(renderer_.Get(), L"Renderer");
     }
-    sourceOutput_ = PinOf(source, PINDIR_OUTPUT);
+    sourceOutput_ = FindPinByDirection(source, PINDIR_OUTPUT);
     if (SUCCEEDED(hr)) {
-        hr = builder_->ConnectDirect(sourceOutput_.Get(), PinOf(grabber_.Get(), PINDIR_INPUT).Get(), nullptr);
+        hr = builder_->ConnectDirect(sourceOutput_.Get(),
+                                     FindPinByDirection(grabber_.Get(), PINDIR_INPUT).Get(), nullptr);
     }
     if (SUCCEEDED(hr)) {
-        hr = builder_->ConnectDirect(PinOf(grabber_.Get(), PINDIR_OUTPUT).Get(),
-                                     PinOf(renderer_.Get(), PINDIR_INPUT).Get(), nullptr);
+        hr = builder_->ConnectDirect(FindPinByDirection(grabber_.Get(), PINDIR_OUTPUT).Get(),
+                                     FindPinByDirection(renderer_.Get(), PINDIR_INPUT).Get(), nullptr);
     }
     return hr;
 }

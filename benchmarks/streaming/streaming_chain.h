@@ -3,6 +3,7 @@
 #pragma once
 
 #include <com_ptr.h>
+#include <find_pin.h>
 
 #include <dshow.h>
 #include <qedit.h>
@@ -37,9 +38,6 @@ private:
     ComPtr<IBaseFilter> renderer_;
     ComPtr<IPin> sourceOutput_;
 };
-
-// The first pin of `filter` in `direction`, or empty.
-ComPtr<IPin> PinOf(IBaseFilter* filter, PIN_DIRECTION direction);
 
 // A thrown error naming the call that failed and its result.
 [[noreturn]] void Fail(const std::string& what, HRESULT hr);

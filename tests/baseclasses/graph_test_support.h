@@ -5,6 +5,7 @@
 #include <com_initialization.h>
 #include <com_ptr.h>
 #include <event.h>
+#include <find_pin.h>
 #include <unknown.h>
 
 #include <dshow.h>
@@ -44,23 +45,6 @@ inline ComPtr<IBaseFilter> CreateWineFilter(REFCLSID clsid, HRESULT* result = nu
         *result = hr;
     }
     return filter;
-}
-
-// The first pin of `filter` in `direction`, or empty.
-inline ComPtr<IPin> FindPinByDirection(IBaseFilter* filter, PIN_DIRECTION direction)
-{
-    ComPtr<IEnumPins> pins;
-    if (FAILED(filter->EnumPins(pins.Receive()))) {
-        return {};
-    }
-    ComPtr<IPin> pin;
-    while (pins->Next(1, pin.Receive(), nullptr) == S_OK) {
-        PIN_DIRECTION found;
-        if (SUCCEEDED(pin->QueryDirection(&found)) && found == direction) {
-            return pin;
-        }
-    }
-    return {};
 }
 
 // Wine 8's system clock loses the wake-up its last release sends when its
