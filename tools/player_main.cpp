@@ -6,6 +6,7 @@
 #include "pcm_capture.h"
 #include "player_exit_codes.h"
 #include "player_graph.h"
+#include "player_media_foundation.h"
 #include "player_options.h"
 #include "player_text.h"
 #include "run_settings.h"
@@ -316,6 +317,13 @@ PlayerExit RunPlayer(const PlayerOptions& options)
                       L"cannot write this run's settings (" + HresultText(runSettings.Result()) + L")");
     }
     const Run run{options, loadPath, SettingsInForce().LoopedPlayback != 0};
+    if (options.mediaFoundation) {
+        const MediaFoundationRun mediaFoundationRun{
+            loadPath,   options.wavPath, options.infoOnly, options.showProgress && IsInteractive(stdout),
+            run.looped, &g_stopRequested};
+        const PlayerFailure outcome = RunThroughMediaFoundation(mediaFoundationRun);
+        return outcome.message.empty() ? outcome.exit : Report(outcome.exit, outcome.message);
+    }
     if (options.infoOnly) {
         return Describe(run);
     }

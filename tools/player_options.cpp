@@ -87,6 +87,8 @@ bool ParsePlayerOptions(int argc, const wchar_t* const* argv, PlayerOptions* opt
             options->help = true;
         } else if (argument == L"--info") {
             options->infoOnly = true;
+        } else if (argument == L"--mf") {
+            options->mediaFoundation = true;
         } else if (argument == L"--no-progress") {
             options->showProgress = false;
         } else if (argument == L"--wav") {
@@ -137,6 +139,7 @@ std::wstring PlayerUsage(const std::wstring& commandName)
            L"filter registered for its extension; other files go to DirectShow's own RenderFile.\n"
            L"  --wav OUT.wav    write the PCM to OUT.wav as fast as it renders, instead of playing\n"
            L"  --info           print the title, duration, format, song message and settings\n"
+           L"  --mf             through Media Foundation (tralmo_mf.dll) instead of DirectShow\n"
            L"  --no-progress    do not draw the progress line\n"
            L"  --help           this text\n"
            L"The filter's settings for this run only (the stored ones are put back afterwards):\n"

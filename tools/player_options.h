@@ -13,9 +13,10 @@ struct SettingForRun {
 
 struct PlayerOptions {
     std::wstring file;
-    std::wstring wavPath;     // empty: play to the default audio device
-    bool infoOnly = false;    // print what the file holds and stop
-    bool showProgress = true; // the progress line, when the output is a console
+    std::wstring wavPath;         // empty: play to the default audio device
+    bool infoOnly = false;        // print what the file holds and stop
+    bool mediaFoundation = false; // --mf: through Media Foundation instead of DirectShow
+    bool showProgress = true;     // the progress line, when the output is a console
     bool help = false;
     // In the order given; a later one for the same value wins.
     std::vector<SettingForRun> settingsForRun;

@@ -1,0 +1,118 @@
+// tralmo_player --mf: the same module through Media Foundation gives the
+// same WAV file, the same description and the same exit codes as through
+// DirectShow, with both DLLs registered in the test prefix.
+#include "mf_test_support.h"
+#include "module_writer.h"
+#include "program_run.h"
+#include "settings_key.h"
+#include "temp_folder.h"
+#include "tralmo_registration.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+using module_writer::ModuleFormat;
+
+std::vector<char> ReadFileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class PlayerThroughMediaFoundation : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ForgetTralmoRegistration();
+        ForgetMediaFoundationRegistration();
+        ASSERT_EQ(RunRegsvr32(false), 0u);
+        ASSERT_EQ(RegisterMediaFoundationServer(false), 0u);
+    }
+    void TearDown() override
+    {
+        ForgetMediaFoundationRegistration();
+        ForgetTralmoRegistration();
+    }
+
+    static ProgramResult RunPlayer(const std::wstring& arguments)
+    {
+        return RunProgram(Quoted(WindowsPathOfBuildFile(TRALMO_PLAYER_UNIX_PATH)) + L" " + arguments);
+    }
+
+    std::string WriteModule(ModuleFormat format, const std::string& name)
+    {
+        module_writer::ModuleDescription description = module_writer::SimpleModule(format, 8, 3, 250);
+        if (format == ModuleFormat::It) {
+            description.songMessage = "A message\rin two lines";
+        }
+        return module_writer::WriteModuleFile(description, folder_.Path(), name);
+    }
+
+    static std::wstring Path(const std::string& path) { return Quoted(WideFromAnsi(path)); }
+
+    SettingsKeySandbox settings_;
+    fixtures::TempFolder folder_;
+};
+
+TEST_F(PlayerThroughMediaFoundation, WritesTheWavFileDirectShowWrites)
+{
+    for (ModuleFormat format : {ModuleFormat::It, ModuleFormat::Xm, ModuleFormat::S3m, ModuleFormat::Mod}) {
+        const std::string extension = module_writer::ExtensionOf(format);
+        SCOPED_TRACE(extension);
+        const std::string module = WriteModule(format, "module" + extension);
+        const std::string throughMf = folder_.File("mf" + extension + ".wav");
+        const std::string throughDs = folder_.File("ds" + extension + ".wav");
+        const ProgramResult mf =
+            RunPlayer(L"--mf --rate 22050 --mono --wav " + Path(throughMf) + L" " + Path(module));
+        EXPECT_EQ(mf.exitCode, 0u) << mf.standardError;
+        const ProgramResult ds =
+            RunPlayer(L"--rate 22050 --mono --wav " + Path(throughDs) + L" " + Path(module));
+        EXPECT_EQ(ds.exitCode, 0u) << ds.standardError;
+        const std::vector<char> mfBytes = ReadFileBytes(throughMf);
+        EXPECT_GT(mfBytes.size(), 44u);
+        EXPECT_TRUE(mfBytes == ReadFileBytes(throughDs));
+    }
+}
+
+TEST_F(PlayerThroughMediaFoundation, DescribesTheModuleAsDirectShowDoes)
+{
+    const std::string module = WriteModule(ModuleFormat::It, "module.it");
+    const ProgramResult mf = RunPlayer(L"--mf --info --voices 8 " + Path(module));
+    const ProgramResult ds = RunPlayer(L"--info --voices 8 " + Path(module));
+    EXPECT_EQ(mf.exitCode, 0u) << mf.standardError;
+    EXPECT_NE(mf.standardOutput.find("in two lines"), std::string::npos) << mf.standardOutput;
+    EXPECT_EQ(mf.standardOutput, ds.standardOutput);
+}
+
+TEST_F(PlayerThroughMediaFoundation, PlaysToTheAudioDeviceToTheEnd)
+{
+    const std::string module = WriteModule(ModuleFormat::Xm, "module.xm");
+    const ProgramResult result = RunPlayer(L"--mf " + Path(module));
+    EXPECT_EQ(result.exitCode, 0u) << result.standardError;
+    EXPECT_NE(result.standardOutput.find("playing to the default audio device through Media Foundation"),
+              std::string::npos)
+        << result.standardOutput;
+}
+
+TEST_F(PlayerThroughMediaFoundation, GivesTheExitCodesOfDirectShow)
+{
+    const std::string text = module_writer::WriteBytesFile({'n', 'o', 't', '\n'}, folder_.Path(), "text.it");
+    const ProgramResult notModule = RunPlayer(L"--mf " + Path(text));
+    EXPECT_EQ(notModule.exitCode, 3u) << notModule.standardError;
+    const ProgramResult missing = RunPlayer(L"--mf " + Path(folder_.File("missing.it")));
+    EXPECT_EQ(missing.exitCode, 2u) << missing.standardError;
+
+    const std::string module = WriteModule(ModuleFormat::S3m, "module.s3m");
+    ForgetMediaFoundationRegistration();
+    const ProgramResult unregistered = RunPlayer(L"--mf --info " + Path(module));
+    EXPECT_EQ(unregistered.exitCode, 4u) << unregistered.standardError;
+    EXPECT_NE(unregistered.standardError.find(".s3m"), std::string::npos) << unregistered.standardError;
+}
+
+} // namespace
