@@ -1,6 +1,7 @@
 // tralmo_player as its users see it: its exit codes and one-line messages,
 // the WAV file it writes, its description of a module and playback to the
 // (null) audio device, with tralmo.dll registered in the test prefix.
+#include "filter_settings.h"
 #include "module_writer.h"
 #include "program_run.h"
 #include "registry_probe.h"
@@ -476,15 +477,11 @@ TEST_F(Player, TakesAndPrintsNamesOutsideTheAnsiCodePageAndLatin1)
 // The settings key as it stands, value by value (missing ones as empty).
 using SettingsSnapshot = std::vector<std::optional<RegistryValue>>;
 
-const char* const kSettingNames[] = {"SampleRate",        "ItMaxToMix", "Volume",
-                                     "ResamplingQuality", "BufferSize", "InitialRunthrough",
-                                     "LoopedPlayback",    "Mono",       "8Bit"};
-
 SettingsSnapshot TakeSettingsSnapshot()
 {
     SettingsSnapshot snapshot;
-    for (const char* name : kSettingNames) {
-        snapshot.push_back(SettingsKeySandbox::ReadValue(name));
+    for (const SettingsValue& value : kSettingsValues) {
+        snapshot.push_back(SettingsKeySandbox::ReadValue(value.name));
     }
     return snapshot;
 }
@@ -493,7 +490,7 @@ void ExpectSameSettings(const SettingsSnapshot& expected, const SettingsSnapshot
 {
     ASSERT_EQ(expected.size(), actual.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
-        SCOPED_TRACE(kSettingNames[i]);
+        SCOPED_TRACE(kSettingsValues[i].name);
         ASSERT_EQ(expected[i].has_value(), actual[i].has_value());
         if (expected[i]) {
             EXPECT_EQ(expected[i]->type, actual[i]->type);
