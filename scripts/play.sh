@@ -13,13 +13,14 @@ set -euo pipefail
 
 # The player's options, for finding FILE among them; the player itself checks
 # the command line and says what is wrong with it.
-switches=" --info --no-progress --help -h /? --mono --8bit --loop --quick "
+switches=" --info --mf --no-progress --help -h /? --mono --8bit --loop --quick "
 options_with_value=" --wav --rate --quality --voices --volume --buffer "
 
 file=""
 files=0
 understood=1
 help=0
+media_foundation=0
 arguments=("$@")
 while [ $# -gt 0 ]; do
     if [[ $options_with_value == *" $1 "* ]]; then
@@ -29,6 +30,7 @@ while [ $# -gt 0 ]; do
     fi
     case $1 in
         --help | -h | /\?) help=1 ;;
+        --mf) media_foundation=1 ;;
     esac
     if [[ $switches == *" $1 "* ]]; then
         :
@@ -52,7 +54,7 @@ if [ -n "$file" ]; then
     fi
 fi
 
-tralmo_prepare play tralmo tralmo_player tralmo_demo
+tralmo_prepare play tralmo tralmo_mf tralmo_player tralmo_demo
 
 # A sound card, or a sound server that ALSA's default device reaches.
 has_sound_output() {
@@ -68,10 +70,15 @@ if ! has_sound_output; then
     export TRALMO_NULL_AUDIO=1
 fi
 
-if ! wine regsvr32 /s "$(winepath -w "$tralmo_build_dir/server/tralmo.dll" 2>/dev/null)"; then
-    echo "$0: regsvr32 could not register $(tralmo_shown_path "$tralmo_build_dir/server/tralmo.dll")" >&2
-    exit 4
-fi
+# tralmo.dll, and for --mf the Media Foundation handler too.
+dlls=("$tralmo_build_dir/server/tralmo.dll")
+[ "$media_foundation" -eq 0 ] || dlls+=("$tralmo_build_dir/mediafoundation/tralmo_mf.dll")
+for dll in "${dlls[@]}"; do
+    if ! wine regsvr32 /s "$(winepath -w "$dll" 2>/dev/null)"; then
+        echo "$0: regsvr32 could not register $(tralmo_shown_path "$dll")" >&2
+        exit 4
+    fi
+done
 
 if [ "$files" -eq 0 ] && [ "$understood" -eq 1 ]; then
     arguments+=("$(tralmo_shown_path "$tralmo_build_dir/demo/tralmo-demo.it")")

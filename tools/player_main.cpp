@@ -3,6 +3,7 @@
 #include "com_initialization.h"
 #include "console_output.h"
 #include "file_identity.h"
+#include "invocation.h"
 #include "pcm_capture.h"
 #include "player_exit_codes.h"
 #include "player_graph.h"
@@ -34,24 +35,6 @@ BOOL WINAPI RequestStop(DWORD)
 {
     g_stopRequested = true;
     return TRUE;
-}
-
-// scripts/play.sh sets it where no sound card was found and it made the
-// default audio device a null sink.
-std::wstring AudioDeviceDescription()
-{
-    return GetEnvironmentVariableW(L"TRALMO_NULL_AUDIO", nullptr, 0) > 0
-               ? L"playing to a null audio device (no sound card found)"
-               : L"playing to the default audio device";
-}
-
-// The command as the user invoked it: scripts/play.sh says which it is.
-std::wstring CommandName()
-{
-    wchar_t name[MAX_PATH] = {};
-    const DWORD lengthCharacters = GetEnvironmentVariableW(L"TRALMO_PLAYER_COMMAND", name, MAX_PATH);
-    return lengthCharacters > 0 && lengthCharacters < MAX_PATH ? std::wstring(name)
-                                                               : std::wstring(L"tralmo_player");
 }
 
 PlayerExit Report(PlayerExit exit, const std::wstring& message)

@@ -5,6 +5,7 @@
 #include "com_ptr.h"
 #include "console_output.h"
 #include "guid_string.h"
+#include "invocation.h"
 #include "module_extensions.h"
 #include "player_media_foundation_session.h"
 #include "player_text.h"
@@ -349,7 +350,7 @@ PlayerFailure RunThroughMediaFoundation(const MediaFoundationRun& run)
     if (!run.wavPath.empty()) {
         return WriteWav(run, source.Get(), description);
     }
-    PrintHeading(description, L"playing to the default audio device");
+    PrintHeading(description, AudioDeviceDescription());
     const ULONGLONG startMilliseconds = GetTickCount64();
     SessionProgress progress = [&](REFERENCE_TIME positionReference) {
         DrawProgress(run, description, positionReference, startMilliseconds);
