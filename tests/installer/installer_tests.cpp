@@ -3,6 +3,9 @@
 // registry view, a 64-bit and a 32-bit player each playing a module through
 // the entries of its own view, silent uninstall, install after uninstall and
 // over an install, and a registration that fails.
+#include "byte_stream_handler_clsid.h"
+#include "byte_stream_handler_entries.h"
+#include "guid_string.h"
 #include "module_extensions.h"
 #include "module_writer.h"
 #include "program_run.h"
@@ -53,6 +56,18 @@ std::string Classes(const std::string& key)
 std::string ClassIdText()
 {
     return ComClassKey().substr(ComClassKey().find('{'));
+}
+
+// The Media Foundation handler's class key and its value under an extension's
+// handler key.
+std::string HandlerClassKey()
+{
+    return std::string("CLSID\\") + FormatGuid(CLSID_ModuleByteStreamHandler).data();
+}
+
+std::string HandlerKey(const char* extension)
+{
+    return std::string(kByteStreamHandlersKey) + "\\" + extension;
 }
 
 bool FileExists(const std::wstring& path)
@@ -139,6 +154,16 @@ protected:
                           StringData(ClassIdText()))
                     << extension;
             }
+            EXPECT_EQ(ReadRegistryValue(HKEY_LOCAL_MACHINE, Classes(HandlerClassKey() + "\\InprocServer32"),
+                                        nullptr, view.registryView),
+                      StringData(std::string(view.folderAnsi) + "\\tralmo_mf.dll"));
+            for (const char* extension : kModuleExtensions) {
+                EXPECT_EQ(ReadRegistryValue(HKEY_LOCAL_MACHINE, HandlerKey(extension),
+                                            FormatGuid(CLSID_ModuleByteStreamHandler).data(),
+                                            view.registryView),
+                          StringData(kByteStreamHandlerDescription))
+                    << extension;
+            }
         }
         const std::string folder = kViews[0].folderAnsi;
         const struct {
@@ -173,9 +198,13 @@ protected:
             EXPECT_FALSE(RegistryKeyExists(HKEY_LOCAL_MACHINE, Classes(ComClassKey()), view.registryView));
             EXPECT_FALSE(
                 RegistryKeyExists(HKEY_LOCAL_MACHINE, Classes(FilterMapperInstanceKey()), view.registryView));
+            EXPECT_FALSE(
+                RegistryKeyExists(HKEY_LOCAL_MACHINE, Classes(HandlerClassKey()), view.registryView));
             for (const char* extension : kModuleExtensions) {
                 EXPECT_FALSE(RegistryKeyExists(HKEY_LOCAL_MACHINE, Classes(MediaTypeExtensionKey(extension)),
                                                view.registryView))
+                    << extension;
+                EXPECT_FALSE(RegistryKeyExists(HKEY_LOCAL_MACHINE, HandlerKey(extension), view.registryView))
                     << extension;
             }
             EXPECT_FALSE(RegistryKeyExists(HKEY_LOCAL_MACHINE, kUninstallKey, view.registryView));
