@@ -4,11 +4,10 @@
 // Commands (Start, Pause, Stop, a rate) are checked on the caller's thread
 // and carried out, in order, on a Media Foundation work queue, by one
 // operations run at a time; that run also renders the samples the stream's
-// requests ask for. Events go out from that run only, and never with a lock
-// held. lock_ guards the command queue, the requests and the state the
-// callers' checks read; the fields the run alone uses are marked so. The
-// playback state's own lock is taken only by the run, never while lock_ is
-// held.
+// requests ask for, each one ahead of its request while the stream plays. Events go out from that run only,
+// and never with a lock held. lock_ guards the command queue, the requests and the state the callers' checks
+// read; the fields the run alone uses are marked so. The playback state's own lock is taken only by the run,
+// never while lock_ is held.
 #pragma once
 
 #include "critical_section.h"
@@ -110,6 +109,11 @@ private:
     // Renders one sample for the oldest request and sends it, or the end.
     // False when there is nothing to serve.
     bool ServeOneRequest();
+    // Renders the next sample ahead of its request, while the client works
+    // on the last one. The run's own work; no event goes out.
+    void RenderAhead();
+    // Whether RenderAhead has something to do. The run's fields only.
+    bool WantsRenderAhead() const;
 
     // Frames of one media sample: the BufferSize setting, within DUMB's bound.
     std::int32_t FramesPerSample() const;
@@ -129,6 +133,8 @@ private:
     bool streamStartedBefore_ = false;
     std::uint32_t restartsCarried_ = 0;
     REFERENCE_TIME startReference_ = 0; // presentation time of the last restart
+    ComPtr<IMFSample> renderedAhead_;   // the next sample, rendered before its request
+    bool endRenderedAhead_ = false;     // rendering ahead found the module's end
 
     PlaybackState playback_;
     std::wstring title_;

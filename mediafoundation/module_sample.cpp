@@ -30,7 +30,7 @@ HRESULT RenderInto(PlaybackState& playback, IMFMediaBuffer* buffer, std::int32_t
 } // namespace
 
 HRESULT RenderSample(PlaybackState& playback, std::int32_t frames, REFERENCE_TIME startReference,
-                     IUnknown* token, IMFSample** sample)
+                     IMFSample** sample)
 {
     *sample = nullptr;
     const std::int32_t capacityBytes = frames * playback.BlockAlign();
@@ -61,9 +61,6 @@ HRESULT RenderSample(PlaybackState& playback, std::int32_t frames, REFERENCE_TIM
     }
     if (SUCCEEDED(hr) && block.Discontinuity) {
         hr = created->SetUINT32(MFSampleExtension_Discontinuity, TRUE);
-    }
-    if (SUCCEEDED(hr) && token != nullptr) {
-        hr = created->SetUnknown(MFSampleExtension_Token, token);
     }
     if (FAILED(hr)) {
         return hr;

@@ -11,8 +11,8 @@ class PlaybackState;
 // Renders up to `frames` frames into a new sample. Its time is
 // `startReference` plus the block's sample time (frames since the last
 // restart, at the settings' rate), its duration the block's; the first block
-// after a restart carries MFSampleExtension_Discontinuity; a non-null `token`
-// goes with it as MFSampleExtension_Token. S_FALSE and no sample when the
-// module has ended. Takes the playback state's lock for the rendering.
+// after a restart carries MFSampleExtension_Discontinuity. S_FALSE and no
+// sample when the module has ended. Takes the playback state's lock for the
+// rendering.
 HRESULT RenderSample(PlaybackState& playback, std::int32_t frames, REFERENCE_TIME startReference,
-                     IUnknown* token, IMFSample** sample);
+                     IMFSample** sample);

@@ -184,6 +184,7 @@ void ModuleMediaSource::RunOperations(IMFAsyncResult* /*result*/)
     for (;;) {
         Command command;
         bool haveCommand = false;
+        bool renderAhead = false;
         {
             ScopedLock lock(lock_);
             if (requestedState_ == State::ShutDown) {
@@ -195,12 +196,17 @@ void ModuleMediaSource::RunOperations(IMFAsyncResult* /*result*/)
                 commands_.pop_front();
                 haveCommand = true;
             } else if (state_ != State::Started || !streamActive_ || requests_.empty()) {
-                running_ = false;
-                return;
+                if (!WantsRenderAhead()) {
+                    running_ = false;
+                    return;
+                }
+                renderAhead = true;
             }
         }
         if (haveCommand) {
             Carry(command);
+        } else if (renderAhead) {
+            RenderAhead();
         } else {
             ServeOneRequest();
         }
@@ -222,6 +228,8 @@ void ModuleMediaSource::Carry(const Command& command)
         return;
     case Command::Kind::Stop: {
         state_ = State::Stopped;
+        renderedAhead_.Reset();
+        endRenderedAhead_ = false;
         std::deque<ComPtr<IUnknown>> dropped;
         {
             ScopedLock lock(lock_);
@@ -255,9 +263,15 @@ void ModuleMediaSource::ApplyStart(const Command& command)
             startTime = command.hasPosition ? command.position : 0;
             playback_.RestartAt(startTime);
             startReference_ = startTime;
+            renderedAhead_.Reset();
+            endRenderedAhead_ = false;
             restartsCarried_ = command.restart;
         } else {
+            // Resumes where the next sample begins, one rendered ahead included.
             startTime = startReference_ + playback_.SamplesToReference(playback_.SamplesDelivered);
+            if (renderedAhead_) {
+                renderedAhead_->GetSampleTime(&startTime);
+            }
         }
     }
     state_ = State::Started;
@@ -286,8 +300,16 @@ bool ModuleMediaSource::ServeOneRequest()
         requests_.pop_front();
     }
     ComPtr<IMFSample> sample;
-    const HRESULT hr =
-        RenderSample(playback_, FramesPerSample(), startReference_, token.Get(), sample.Receive());
+    HRESULT hr = S_FALSE;
+    if (renderedAhead_) {
+        sample = std::move(renderedAhead_);
+        hr = S_OK;
+    } else if (!endRenderedAhead_) {
+        hr = RenderSample(playback_, FramesPerSample(), startReference_, sample.Receive());
+    }
+    if (hr == S_OK && token) {
+        hr = sample->SetUnknown(MFSampleExtension_Token, token.Get());
+    }
     if (hr == S_OK) {
         SendObjectEvent(stream_.Events(), MEMediaSample, sample.Get());
         return true;
@@ -309,6 +331,23 @@ bool ModuleMediaSource::ServeOneRequest()
     SendEvent(stream_.Events(), MEEndOfStream, nullptr);
     SendEvent(events_.Get(), MEEndOfPresentation, nullptr);
     return true;
+}
+
+bool ModuleMediaSource::WantsRenderAhead() const
+{
+    return state_ == State::Started && streamActive_ && !renderedAhead_ && !endRenderedAhead_;
+}
+
+void ModuleMediaSource::RenderAhead()
+{
+    ComPtr<IMFSample> sample;
+    const HRESULT hr = RenderSample(playback_, FramesPerSample(), startReference_, sample.Receive());
+    if (hr == S_OK) {
+        renderedAhead_ = std::move(sample);
+    } else {
+        // The end; or a failure, which the request will meet again and report.
+        endRenderedAhead_ = hr == S_FALSE;
+    }
 }
 
 std::int32_t ModuleMediaSource::FramesPerSample() const
