@@ -1,6 +1,7 @@
 #include "player_media_foundation_session.h"
 
 #include "com_ptr.h"
+#include "media_foundation_topology.h"
 #include "player_text.h"
 
 #include <mfapi.h>
@@ -14,55 +15,6 @@ constexpr DWORD kClosingMilliseconds = 5000;
 PlayerFailure Failure(const std::wstring& message)
 {
     return PlayerFailure{PlayerExit::Failed, message};
-}
-
-// The topology source stream -> streaming audio renderer.
-HRESULT MakeTopology(IMFMediaSource* source, ComPtr<IMFTopology>& topology)
-{
-    ComPtr<IMFPresentationDescriptor> descriptor;
-    HRESULT hr = source->CreatePresentationDescriptor(descriptor.Receive());
-    BOOL selected = FALSE;
-    ComPtr<IMFStreamDescriptor> stream;
-    if (SUCCEEDED(hr)) {
-        hr = descriptor->GetStreamDescriptorByIndex(0, &selected, stream.Receive());
-    }
-    ComPtr<IMFTopologyNode> sourceNode;
-    ComPtr<IMFTopologyNode> outputNode;
-    ComPtr<IMFActivate> renderer;
-    if (SUCCEEDED(hr)) {
-        hr = MFCreateTopology(topology.Receive());
-    }
-    if (SUCCEEDED(hr)) {
-        hr = MFCreateTopologyNode(MF_TOPOLOGY_SOURCESTREAM_NODE, sourceNode.Receive());
-    }
-    if (SUCCEEDED(hr)) {
-        hr = sourceNode->SetUnknown(MF_TOPONODE_SOURCE, source);
-    }
-    if (SUCCEEDED(hr)) {
-        hr = sourceNode->SetUnknown(MF_TOPONODE_PRESENTATION_DESCRIPTOR, descriptor.Get());
-    }
-    if (SUCCEEDED(hr)) {
-        hr = sourceNode->SetUnknown(MF_TOPONODE_STREAM_DESCRIPTOR, stream.Get());
-    }
-    if (SUCCEEDED(hr)) {
-        hr = MFCreateAudioRendererActivate(renderer.Receive());
-    }
-    if (SUCCEEDED(hr)) {
-        hr = MFCreateTopologyNode(MF_TOPOLOGY_OUTPUT_NODE, outputNode.Receive());
-    }
-    if (SUCCEEDED(hr)) {
-        hr = outputNode->SetObject(renderer.Get());
-    }
-    if (SUCCEEDED(hr)) {
-        hr = topology->AddNode(sourceNode.Get());
-    }
-    if (SUCCEEDED(hr)) {
-        hr = topology->AddNode(outputNode.Get());
-    }
-    if (SUCCEEDED(hr)) {
-        hr = sourceNode->ConnectOutput(0, outputNode.Get(), 0);
-    }
-    return hr;
 }
 
 // Closes and shuts the session down when playback is over, however it ended.
@@ -166,7 +118,7 @@ PlayerFailure PlayInSession(IMFMediaSource* source, const std::atomic<bool>* sto
                             const SessionProgress* progress)
 {
     ComPtr<IMFTopology> topology;
-    HRESULT hr = MakeTopology(source, topology);
+    HRESULT hr = MakeAudioRendererTopology(source, topology);
     if (FAILED(hr)) {
         return Failure(L"cannot describe the audio path (" + HresultText(hr) + L")");
     }

@@ -15,6 +15,7 @@
 #include "raw_dumb.h"
 
 #include <byte_stream_handler_clsid.h>
+#include <completion_callback.h>
 #include <com_ptr.h>
 #include <kernel_handle.h>
 #include <mf_declarations.h>
@@ -75,54 +76,6 @@ std::wstring Widen(const std::string& ansi)
     return wide;
 }
 
-// Signals when the handler calls back, and keeps the result.
-class CreationCallback : public IMFAsyncCallback {
-public:
-    CreationCallback() : done_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
-    virtual ~CreationCallback() = default;
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override
-    {
-        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IMFAsyncCallback)) {
-            *ppv = static_cast<IMFAsyncCallback*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(++references_); }
-    ULONG STDMETHODCALLTYPE Release() override
-    {
-        const LONG remaining = --references_;
-        if (remaining == 0) {
-            delete this;
-        }
-        return static_cast<ULONG>(remaining);
-    }
-    HRESULT STDMETHODCALLTYPE GetParameters(DWORD*, DWORD*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Invoke(IMFAsyncResult* result) override
-    {
-        result_ = ComPtr<IMFAsyncResult>(result);
-        SetEvent(done_.Get());
-        return S_OK;
-    }
-
-    // Handed over: the result holds this callback.
-    ComPtr<IMFAsyncResult> Wait()
-    {
-        if (WaitForSingleObject(done_.Get(), kCreationTimeoutMilliseconds) != WAIT_OBJECT_0) {
-            throw std::runtime_error("the handler never called back");
-        }
-        return std::move(result_);
-    }
-
-private:
-    std::atomic<LONG> references_{1};
-    KernelHandle done_;
-    ComPtr<IMFAsyncResult> result_;
-};
-
 // tralmo_mf.dll loaded by its path and its handler made by its own factory.
 class MediaFoundationDll {
 public:
@@ -158,14 +111,17 @@ public:
         if (FAILED(hr)) {
             Fail("MFCreateFile", hr);
         }
-        ComPtr<CreationCallback> callback;
-        callback.Attach(new CreationCallback());
+        ComPtr<CompletionCallback> callback;
+        callback.Attach(new CompletionCallback());
         hr = handler_->BeginCreateObject(stream.Get(), path.c_str(), MF_RESOLUTION_MEDIASOURCE, nullptr,
                                          nullptr, callback.Get(), nullptr);
         if (FAILED(hr)) {
             Fail("BeginCreateObject", hr);
         }
-        ComPtr<IMFAsyncResult> result = callback->Wait();
+        ComPtr<IMFAsyncResult> result = callback->Wait(kCreationTimeoutMilliseconds);
+        if (!result) {
+            throw std::runtime_error("the handler never called back");
+        }
         MF_OBJECT_TYPE type = MF_OBJECT_INVALID;
         ComPtr<IUnknown> object;
         hr = handler_->EndCreateObject(result.Get(), &type, object.Receive());

@@ -4,6 +4,7 @@
 // source reader's and the source's tests: Wine 8's renderer plays nothing
 // more once the session has stopped or seeked (it asks for one sample and
 // no more), whatever the source.
+#include "media_foundation_topology.h"
 #include "mf_test_fixture.h"
 
 #include <mfapi.h>
@@ -15,57 +16,6 @@
 namespace {
 
 using module_writer::ModuleFormat;
-
-// The topology source stream -> streaming audio renderer.
-HRESULT MakeTopology(IMFMediaSource* source, ComPtr<IMFTopology>& topology)
-{
-    ComPtr<IMFPresentationDescriptor> descriptor;
-    HRESULT hr = source->CreatePresentationDescriptor(descriptor.Receive());
-    if (FAILED(hr)) {
-        return hr;
-    }
-    BOOL selected = FALSE;
-    ComPtr<IMFStreamDescriptor> streamDescriptor;
-    hr = descriptor->GetStreamDescriptorByIndex(0, &selected, streamDescriptor.Receive());
-    if (FAILED(hr)) {
-        return hr;
-    }
-    ComPtr<IMFTopologyNode> sourceNode;
-    ComPtr<IMFTopologyNode> outputNode;
-    ComPtr<IMFActivate> renderer;
-    hr = MFCreateTopology(topology.Receive());
-    if (SUCCEEDED(hr)) {
-        hr = MFCreateTopologyNode(MF_TOPOLOGY_SOURCESTREAM_NODE, sourceNode.Receive());
-    }
-    if (SUCCEEDED(hr)) {
-        hr = sourceNode->SetUnknown(MF_TOPONODE_SOURCE, source);
-    }
-    if (SUCCEEDED(hr)) {
-        hr = sourceNode->SetUnknown(MF_TOPONODE_PRESENTATION_DESCRIPTOR, descriptor.Get());
-    }
-    if (SUCCEEDED(hr)) {
-        hr = sourceNode->SetUnknown(MF_TOPONODE_STREAM_DESCRIPTOR, streamDescriptor.Get());
-    }
-    if (SUCCEEDED(hr)) {
-        hr = MFCreateAudioRendererActivate(renderer.Receive());
-    }
-    if (SUCCEEDED(hr)) {
-        hr = MFCreateTopologyNode(MF_TOPOLOGY_OUTPUT_NODE, outputNode.Receive());
-    }
-    if (SUCCEEDED(hr)) {
-        hr = outputNode->SetObject(renderer.Get());
-    }
-    if (SUCCEEDED(hr)) {
-        hr = topology->AddNode(sourceNode.Get());
-    }
-    if (SUCCEEDED(hr)) {
-        hr = topology->AddNode(outputNode.Get());
-    }
-    if (SUCCEEDED(hr)) {
-        hr = sourceNode->ConnectOutput(0, outputNode.Get(), 0);
-    }
-    return hr;
-}
 
 class Session : public MediaFoundationTest {
 protected:
@@ -95,7 +45,7 @@ TEST_F(Session, PlaysPausesResumesToTheEndAndLetsEverythingGo)
         ComPtr<IMFMediaSource> source;
         ASSERT_EQ(CreateSourceFromPath(path, source), S_OK);
         ComPtr<IMFTopology> topology;
-        ASSERT_EQ(MakeTopology(source.Get(), topology), S_OK);
+        ASSERT_EQ(MakeAudioRendererTopology(source.Get(), topology), S_OK);
         ASSERT_EQ(MFCreateMediaSession(nullptr, session_.Receive()), S_OK);
         ASSERT_EQ(session_->SetTopology(0, topology.Get()), S_OK);
         // 0xC00D5212 (MF_E_TOPO_CODEC_NOT_FOUND) here: GStreamer's base plugins are missing.
