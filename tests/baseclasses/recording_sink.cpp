@@ -86,6 +86,7 @@ HRESULT STDMETHODCALLTYPE RecordingInputPin::Receive(IMediaSample* pSample)
         return S_FALSE;
     }
     if (IsStopped()) {
+        sink_->OnRefusedWhileStopped(pSample);
         return VFW_E_WRONG_STATE;
     }
     const int index = samplesReceived_++;
@@ -151,8 +152,24 @@ void RecordingSink::OnEndOfStream()
     }
 }
 
+void RecordingSink::OnRefusedWhileStopped(IMediaSample* sample)
+{
+    ScopedLock lock(refusalLock_);
+    refusedWhileStopped_.push_back(SinkEvent::Describe(sample).firstWord);
+    refused_.Set();
+}
+
+std::vector<int> RecordingSink::RefusedWhileStopped()
+{
+    ScopedLock lock(refusalLock_);
+    return refusedWhileStopped_;
+}
+
 void RecordingSink::ClearEvents()
 {
     ClearRecord();
     endOfStream_.Clear();
+    ScopedLock lock(refusalLock_);
+    refusedWhileStopped_.clear();
+    refused_.Clear();
 }

@@ -3,7 +3,10 @@
 // 16-bit word, in the order they arrived. It accepts any media type (or
 // only one major type), refuses samples while flushing, and raises
 // EC_COMPLETE when end-of-stream arrives while it runs (or when it is run
-// after one), as a renderer does. Usable in a graph or connected directly.
+// after one), as a renderer does. A sample that arrives while it is stopped
+// is refused (VFW_E_WRONG_STATE) and its first word kept apart: the graph
+// stops downstream filters first, so the sample a source has in flight then
+// is refused. Usable in a graph or connected directly.
 //
 // Locking: the filter lock guards state and connection; a separate record
 // lock guards the record, so a test can read it while samples arrive.
@@ -77,19 +80,28 @@ public:
     RecordingInputPin& Input() { return pin_; }
     const SinkSettings& Settings() const { return settings_; }
 
-    // Forgets what was recorded, end-of-stream included.
+    // Forgets what was recorded, end-of-stream and refusals included.
     void ClearEvents();
     // True once end-of-stream arrived within the time given.
     bool WaitForEndOfStream(DWORD timeoutMilliseconds) { return endOfStream_.Wait(timeoutMilliseconds); }
+
+    // The first word of each sample refused while stopped, in order.
+    std::vector<int> RefusedWhileStopped();
+    // True once a sample was refused while stopped within the time given.
+    bool WaitForRefusalWhileStopped(DWORD timeoutMilliseconds) { return refused_.Wait(timeoutMilliseconds); }
 
 private:
     friend class RecordingInputPin;
     explicit RecordingSink(const SinkSettings& settings);
     void OnEndOfStream();
+    void OnRefusedWhileStopped(IMediaSample* sample);
 
     CriticalSection filterLock_;
     SinkSettings settings_;
     RecordingInputPin pin_;
     Event endOfStream_{Event::Reset::Manual};
     bool completionPending_ = false; // under the filter lock
+    CriticalSection refusalLock_;
+    std::vector<int> refusedWhileStopped_; // under the refusal lock
+    Event refused_{Event::Reset::Manual};
 };

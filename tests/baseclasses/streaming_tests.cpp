@@ -206,33 +206,59 @@ TEST_F(StreamingTest, StopsWhilePausedRendererHoldsASample)
 
 TEST_F(StreamingTest, StopAndRunAgainContinuesWhereTheStreamStood)
 {
-    CounterSettings settings;
-    settings.buffersToDeliver = 1000000;
-    MakeGraph(settings);
-    AddRecordingSink();
+    // The graph stops the sink before the source, so the buffer the worker
+    // has in flight then may be refused by the stopped sink: a stop drops at
+    // most that one, and the next run continues after it. The second case
+    // stops the sink first on purpose, so that the refusal always happens.
+    struct Case {
+        const char* name;
+        bool sinkStopsFirst;
+    };
+    const Case cases[] = {{"the graph stops both", false}, {"the sink stops first", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CounterSettings settings;
+        settings.buffersToDeliver = 1000000;
+        MakeGraph(settings);
+        AddRecordingSink();
 
-    HRESULT hr = graph_->control->Run();
-    ASSERT_TRUE(hr == S_OK || hr == S_FALSE) << std::hex << hr;
-    ASSERT_TRUE(sink_->WaitForSamples(10, kTimeoutMilliseconds));
-    ASSERT_EQ(graph_->control->Stop(), S_OK);
-    const size_t afterFirstRun = sink_->Samples().size();
-    Sleep(20);
-    EXPECT_EQ(sink_->Samples().size(), afterFirstRun) << "samples arrived after Stop";
-    EXPECT_EQ(source_->Stream()->threadDestroys, 1);
+        HRESULT hr = graph_->control->Run();
+        ASSERT_TRUE(hr == S_OK || hr == S_FALSE) << std::hex << hr;
+        ASSERT_TRUE(sink_->WaitForSamples(10, kTimeoutMilliseconds));
+        if (c.sinkStopsFirst) {
+            ASSERT_EQ(sinkFilter_->Stop(), S_OK);
+            ASSERT_TRUE(sink_->WaitForRefusalWhileStopped(kTimeoutMilliseconds));
+        }
+        ASSERT_EQ(graph_->control->Stop(), S_OK);
+        const size_t afterFirstRun = sink_->Samples().size();
+        const std::vector<int> refusedAtStop = sink_->RefusedWhileStopped();
+        Sleep(20);
+        EXPECT_EQ(sink_->Samples().size(), afterFirstRun) << "samples arrived after Stop";
+        EXPECT_EQ(source_->Stream()->threadDestroys, 1);
+        ASSERT_LE(refusedAtStop.size(), 1u);
+        if (c.sinkStopsFirst) {
+            EXPECT_EQ(refusedAtStop.size(), 1u);
+        }
+        if (!refusedAtStop.empty()) {
+            EXPECT_EQ(refusedAtStop[0], static_cast<int>(afterFirstRun)) << "the buffer in flight";
+        }
 
-    hr = graph_->control->Run();
-    ASSERT_TRUE(hr == S_OK || hr == S_FALSE) << std::hex << hr;
-    ASSERT_TRUE(sink_->WaitForSamples(afterFirstRun + 10, kTimeoutMilliseconds));
-    ASSERT_EQ(graph_->control->Stop(), S_OK);
+        hr = graph_->control->Run();
+        ASSERT_TRUE(hr == S_OK || hr == S_FALSE) << std::hex << hr;
+        ASSERT_TRUE(sink_->WaitForSamples(afterFirstRun + 10, kTimeoutMilliseconds));
+        ASSERT_EQ(graph_->control->Stop(), S_OK);
 
-    const std::vector<SinkEvent> samples = sink_->Samples();
-    for (size_t n = 0; n < samples.size(); ++n) {
-        ASSERT_EQ(samples[n].firstWord, static_cast<int>(n & 0xFFFF)) << "sample " << n;
-        ASSERT_EQ(samples[n].start, static_cast<REFERENCE_TIME>(n) * kCounterBufferDurationReference);
-        ASSERT_TRUE(samples[n].syncPoint);
+        const std::vector<SinkEvent> samples = sink_->Samples();
+        for (size_t n = 0; n < samples.size(); ++n) {
+            const size_t counter = n < afterFirstRun ? n : n + refusedAtStop.size();
+            ASSERT_EQ(samples[n].firstWord, static_cast<int>(counter & 0xFFFF)) << "sample " << n;
+            ASSERT_EQ(samples[n].start, static_cast<REFERENCE_TIME>(counter) * kCounterBufferDurationReference);
+            ASSERT_TRUE(samples[n].syncPoint);
+        }
+        EXPECT_EQ(source_->Stream()->threadCreates, 2);
+        EXPECT_EQ(source_->Stream()->threadDestroys, 2);
+        graph_.reset();
     }
-    EXPECT_EQ(source_->Stream()->threadCreates, 2);
-    EXPECT_EQ(source_->Stream()->threadDestroys, 2);
 }
 
 TEST_F(StreamingTest, EndOfStreamFollowsTheLastBufferAndAgainAfterARestart)
