@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <vector>
 
 namespace {
@@ -33,6 +34,27 @@ void KeepOwnStandardHandlesFromChildren()
         if (handle != nullptr && handle != INVALID_HANDLE_VALUE) {
             SetHandleInformation(handle, HANDLE_FLAG_INHERIT, 0);
         }
+    }
+}
+
+// CreateProcessW, tried again when Wine gives ERROR_INTERNAL_ERROR: Wine's
+// answer when the new process ended before its start-up was done, before any
+// of the program's code ran, which a loaded machine makes happen now and then.
+bool StartProcess(const std::wstring& commandLine, STARTUPINFOW* startup, PROCESS_INFORMATION* process)
+{
+    const int attempts = 3;
+    for (int attempt = 1;; ++attempt) {
+        std::vector<wchar_t> mutableCommandLine(commandLine.begin(), commandLine.end());
+        mutableCommandLine.push_back(L'\0');
+        if (CreateProcessW(nullptr, mutableCommandLine.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
+                           nullptr, startup, process)) {
+            return true;
+        }
+        if (GetLastError() != ERROR_INTERNAL_ERROR || attempt == attempts) {
+            return false;
+        }
+        std::cerr << "Wine could not start the program (ERROR_INTERNAL_ERROR), attempt " << attempt
+                  << " of " << attempts << "; trying again\n";
     }
 }
 
@@ -66,10 +88,7 @@ ProgramResult RunProgram(const std::wstring& commandLine, DWORD timeoutMilliseco
     startup.hStdOutput = outputWrite.Get();
     startup.hStdError = errorWrite.Get();
     PROCESS_INFORMATION process = {};
-    std::vector<wchar_t> mutableCommandLine(commandLine.begin(), commandLine.end());
-    mutableCommandLine.push_back(L'\0');
-    if (!CreateProcessW(nullptr, mutableCommandLine.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
-                        nullptr, &startup, &process)) {
+    if (!StartProcess(commandLine, &startup, &process)) {
         ADD_FAILURE() << "cannot start the program, error " << GetLastError();
         return result;
     }
