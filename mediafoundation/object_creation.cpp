@@ -47,7 +47,9 @@ ULONG STDMETHODCALLTYPE ObjectCreation::Release()
 
 HRESULT ObjectCreation::Begin()
 {
-    const HRESULT hr = MFPutWorkItem(MFASYNC_CALLBACK_QUEUE_STANDARD, &workCallback_, nullptr);
+    // Reading the stream and measuring the module may take long: the queue
+    // for long work, not the one every stream's samples wait in.
+    const HRESULT hr = MFPutWorkItem(MFASYNC_CALLBACK_QUEUE_LONG_FUNCTION, &workCallback_, nullptr);
     if (FAILED(hr)) {
         // The work will not run to let go of the result, which holds us.
         result_.Reset();
