@@ -55,11 +55,16 @@ protected:
         ASSERT_EQ(source_->CreatePresentationDescriptor(descriptor_.Receive()), S_OK);
     }
 
+    // Shut down, the source lets go of everything, events never read included.
     void TearDown() override
     {
         if (source_) {
             source_->Shutdown();
         }
+        stream_.Reset();
+        descriptor_.Reset();
+        source_.Reset();
+        EXPECT_TRUE(EverythingReleased());
     }
 
     // Starts and checks the source's and the stream's events, in order.
