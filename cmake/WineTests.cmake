@@ -16,7 +16,13 @@ function(tralmo_wine_runner folder script)
                    WORLD_READ WORLD_EXECUTE)
 endfunction()
 tralmo_wine_runner("${CMAKE_BINARY_DIR}" "${CMAKE_BINARY_DIR}/wine-run.sh")
-set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_BINARY_DIR}/wine-run.sh")
+# CTest's test programs go through a wrapper of that runner that tells Wine's
+# own crashes from the program's (see the script).
+set(TRALMO_WINE_RUNNER "${CMAKE_BINARY_DIR}/wine-run.sh")
+configure_file("${PROJECT_SOURCE_DIR}/cmake/WineTestRun.sh.in" "${CMAKE_BINARY_DIR}/wine-test.sh"
+               @ONLY FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+               WORLD_READ WORLD_EXECUTE)
+set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_BINARY_DIR}/wine-test.sh")
 
 # Wine's own services (services.exe, rpcss, ...) outlive the program that
 # starts them while a persistent wineserver runs. Started by a test, they
