@@ -9,9 +9,20 @@ tralmo_wine_env "$2" win64
 tralmo_null_audio "$2"
 wineserver -k 2>/dev/null || true
 [ "$1" = make ] || exit 0
-rm -rf "$WINEPREFIX"
-wineboot -i >/dev/null 2>&1
-wineserver -w
+# A first wineboot in a tree that was just built has been seen to fail at
+# once, once, and not again by hand: show what it said and try once more.
+log="$2/wineboot.log"
+make_prefix() {
+    rm -rf "$WINEPREFIX"
+    wineboot -i >"$log" 2>&1 && wineserver -w
+}
+if ! make_prefix; then
+    echo "installer prefix: wineboot failed; what it said:" >&2
+    cat "$log" >&2
+    wineserver -k 2>/dev/null || true
+    sleep 1
+    make_prefix
+fi
 # Wine's services outlive the program that starts them; started here, they
 # hold only /dev/null, not CTest's pipes.
 wineserver -p </dev/null >/dev/null 2>&1
