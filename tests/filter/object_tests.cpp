@@ -439,7 +439,11 @@ TEST_F(FilterTest, GetCurFileDuringLoadsGivesOneWholeRecordThatWasLoaded)
             }
         });
     }
-    Sleep(1000);
+    // Until both sides have done enough, however busy the machine is.
+    const ULONGLONG deadline = GetTickCount64() + 30000;
+    while ((loads <= 100 || reads <= 100) && GetTickCount64() < deadline) {
+        Sleep(10);
+    }
     stop = true;
     for (std::thread& thread : threads) {
         thread.join();
