@@ -252,7 +252,8 @@ TEST_F(StreamingTest, StopAndRunAgainContinuesWhereTheStreamStood)
         for (size_t n = 0; n < samples.size(); ++n) {
             const size_t counter = n < afterFirstRun ? n : n + refusedAtStop.size();
             ASSERT_EQ(samples[n].firstWord, static_cast<int>(counter & 0xFFFF)) << "sample " << n;
-            ASSERT_EQ(samples[n].start, static_cast<REFERENCE_TIME>(counter) * kCounterBufferDurationReference);
+            ASSERT_EQ(samples[n].start,
+                      static_cast<REFERENCE_TIME>(counter) * kCounterBufferDurationReference);
             ASSERT_TRUE(samples[n].syncPoint);
         }
         EXPECT_EQ(source_->Stream()->threadCreates, 2);

@@ -46,15 +46,15 @@ bool StartProcess(const std::wstring& commandLine, STARTUPINFOW* startup, PROCES
     for (int attempt = 1;; ++attempt) {
         std::vector<wchar_t> mutableCommandLine(commandLine.begin(), commandLine.end());
         mutableCommandLine.push_back(L'\0');
-        if (CreateProcessW(nullptr, mutableCommandLine.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
-                           nullptr, startup, process)) {
+        if (CreateProcessW(nullptr, mutableCommandLine.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
+                           nullptr, nullptr, startup, process)) {
             return true;
         }
         if (GetLastError() != ERROR_INTERNAL_ERROR || attempt == attempts) {
             return false;
         }
-        std::cerr << "Wine could not start the program (ERROR_INTERNAL_ERROR), attempt " << attempt
-                  << " of " << attempts << "; trying again\n";
+        std::cerr << "Wine could not start the program (ERROR_INTERNAL_ERROR), attempt " << attempt << " of "
+                  << attempts << "; trying again\n";
     }
 }
 
