@@ -1,11 +1,17 @@
-// The entry points COM and regsvr32 call, exported undecorated by tralmo.def.
+#include "com_server_entry_points.h"
+
 #include "dll_entry.h"
-#include "module_registration.h"
 #include "register_server.h"
 
 #include <windows.h>
 #include <objbase.h>
 #include <olectl.h>
+
+// C linkage: the C runtime's DLL startup calls DllMain by that name.
+extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved)
+{
+    return DllEntryPoint(module, reason, reserved);
+}
 
 STDAPI DllGetClassObject(REFCLSID classId, REFIID riid, LPVOID* ppv)
 {
@@ -23,12 +29,12 @@ STDAPI DllRegisterServer()
     if (FAILED(hr)) {
         return hr;
     }
-    return RegisterModuleFileTypes();
+    return RegisterServerEntries();
 }
 
 STDAPI DllUnregisterServer()
 {
-    const HRESULT hr = UnregisterModuleFileTypes();
+    const HRESULT hr = UnregisterServerEntries();
     if (FAILED(hr)) {
         return hr;
     }
