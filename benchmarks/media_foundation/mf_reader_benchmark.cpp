@@ -11,6 +11,7 @@
 // Without modules it plays the streaming benchmark's modules. It loads the
 // tralmo_mf.dll of its build tree by path (no registration needed). A
 // figure, not a test.
+#include "benchmark_figures.h"
 #include "benchmark_modules.h"
 #include "raw_dumb.h"
 
@@ -40,40 +41,14 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 constexpr long kRawBlockFrames = 4096; // the source's samples at the default BufferSize
 constexpr DWORD kCreationTimeoutMilliseconds = 600000;
-
-double SecondsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-double Median(std::vector<double> values)
-{
-    if (values.empty()) {
-        return 0;
-    }
-    std::sort(values.begin(), values.end());
-    const size_t middle = values.size() / 2;
-    return values.size() % 2 != 0 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
 
 [[noreturn]] void Fail(const char* what, HRESULT hr)
 {
     char text[160];
     std::snprintf(text, sizeof(text), "%s failed (0x%08lX)", what, static_cast<unsigned long>(hr));
     throw std::runtime_error(text);
-}
-
-std::wstring Widen(const std::string& ansi)
-{
-    const int length = MultiByteToWideChar(CP_ACP, 0, ansi.c_str(), -1, nullptr, 0);
-    std::wstring wide(static_cast<size_t>(std::max(length, 1)), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, ansi.c_str(), -1, &wide[0], length);
-    wide.resize(wide.size() - 1);
-    return wide;
 }
 
 // tralmo_mf.dll loaded by its path and its handler made by its own factory.
@@ -151,7 +126,7 @@ struct ReaderRun {
 ReaderRun ReadThroughMediaFoundation(MediaFoundationDll& dll, const std::wstring& path)
 {
     ReaderRun run;
-    const Clock::time_point creating = Clock::now();
+    const BenchmarkClock::time_point creating = BenchmarkClock::now();
     ComPtr<IMFMediaSource> source = dll.NewSource(path);
     run.createSeconds = SecondsSince(creating);
     ComPtr<IMFSourceReader> reader;
@@ -159,7 +134,7 @@ ReaderRun ReadThroughMediaFoundation(MediaFoundationDll& dll, const std::wstring
     if (FAILED(hr)) {
         Fail("MFCreateSourceReaderFromMediaSource", hr);
     }
-    const Clock::time_point reading = Clock::now();
+    const BenchmarkClock::time_point reading = BenchmarkClock::now();
     for (;;) {
         DWORD flags = 0;
         LONGLONG timestamp = 0;
@@ -220,13 +195,13 @@ int Run(int argc, char** argv)
     }
     std::string dllPath = std::string("Z:") + TRALMO_MF_DLL_UNIX_PATH;
     std::replace(dllPath.begin(), dllPath.end(), '/', '\\');
-    MediaFoundationDll dll(Widen(dllPath));
+    MediaFoundationDll dll(WideFromAnsi(dllPath));
 
     std::vector<ModuleFigures> figures(modules.size());
     for (int rep = 0; rep < reps; ++rep) {
         for (size_t index = 0; index < modules.size(); ++index) {
             const RawRun raw = RenderWithDumb(modules[index].ansiPath, kRawBlockFrames);
-            const ReaderRun reader = ReadThroughMediaFoundation(dll, Widen(modules[index].ansiPath));
+            const ReaderRun reader = ReadThroughMediaFoundation(dll, WideFromAnsi(modules[index].ansiPath));
             figures[index].rawSeconds.push_back(raw.renderSeconds);
             figures[index].rawLoadSeconds.push_back(raw.loadSeconds);
             figures[index].readerSeconds.push_back(reader.readSeconds);
@@ -242,19 +217,19 @@ int Run(int argc, char** argv)
                 reps, kRawBlockFrames);
     std::printf("%-22s %8s %9s %9s %9s %12s %10s %11s\n", "module", "samples", "raw ms", "reader ms",
                 "raw/reader", "us/sample", "DUMB load", "handler ms");
-    double logSum = 0;
+    std::vector<double> ratios;
     for (size_t index = 0; index < modules.size(); ++index) {
         const ModuleFigures& module = figures[index];
         const double raw = Median(module.rawSeconds);
         const double reader = Median(module.readerSeconds);
         const double overheadPerSample =
             module.samples > 0 ? (reader - raw) / static_cast<double>(module.samples) * 1e6 : 0;
-        logSum += std::log(raw / reader);
+        ratios.push_back(raw / reader);
         std::printf("%-22s %8ld %9.1f %9.1f %9.2fx %12.1f %10.1f %11.1f\n", modules[index].name.c_str(),
                     module.samples, raw * 1e3, reader * 1e3, raw / reader, overheadPerSample,
                     Median(module.rawLoadSeconds) * 1e3, Median(module.createSeconds) * 1e3);
     }
-    std::printf("geometric mean raw/reader: %.2fx\n", std::exp(logSum / static_cast<double>(modules.size())));
+    std::printf("geometric mean raw/reader: %.2fx\n", GeometricMean(ratios));
     MFShutdown();
     CoUninitialize();
     return 0;

@@ -2,6 +2,10 @@
 
 #include <module_writer.h>
 
+#include <windows.h>
+
+#include <algorithm>
+
 namespace {
 
 constexpr int kRowsPerPattern = 64;
@@ -13,11 +17,11 @@ constexpr double kSecondsPerRow = 6 * 2.5 / 125;
 module_writer::ModuleDescription BusyModule(module_writer::ModuleFormat format, int channels, int seconds)
 {
     using namespace module_writer;
-    ModuleDescription spec;
-    spec.format = format;
-    spec.title = "busy";
-    spec.channels = channels;
-    spec.samples.clear();
+    ModuleDescription description;
+    description.format = format;
+    description.title = "busy";
+    description.channels = channels;
+    description.samples.clear();
     const Waveform waveforms[] = {Waveform::Square, Waveform::Sine, Waveform::Saw, Waveform::Noise};
     for (int channel = 0; channel < channels; ++channel) {
         SampleDescription sample;
@@ -26,7 +30,7 @@ module_writer::ModuleDescription BusyModule(module_writer::ModuleFormat format, 
         sample.loopStart = 0;
         sample.loopEnd = sample.lengthFrames;
         sample.volume = 40;
-        spec.samples.push_back(sample);
+        description.samples.push_back(sample);
     }
     PatternDescription pattern;
     pattern.rows = kRowsPerPattern;
@@ -40,10 +44,10 @@ module_writer::ModuleDescription BusyModule(module_writer::ModuleFormat format, 
             pattern.events.push_back(note);
         }
     }
-    spec.patterns.push_back(pattern);
+    description.patterns.push_back(pattern);
     const int orders = static_cast<int>(seconds / (kSecondsPerRow * kRowsPerPattern) + 0.5);
-    spec.orders.assign(static_cast<size_t>(orders), 0);
-    return spec;
+    description.orders.assign(static_cast<size_t>(orders), 0);
+    return description;
 }
 
 } // namespace
@@ -69,4 +73,13 @@ std::vector<BenchmarkModule> WriteBenchmarkModules(const std::string& folder)
         modules.push_back({module.name, path});
     }
     return modules;
+}
+
+std::wstring WideFromAnsi(const std::string& ansi)
+{
+    const int length = MultiByteToWideChar(CP_ACP, 0, ansi.c_str(), -1, nullptr, 0);
+    std::wstring wide(static_cast<size_t>(std::max(length, 1)), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, ansi.c_str(), -1, &wide[0], length);
+    wide.resize(wide.size() - 1);
+    return wide;
 }

@@ -11,6 +11,7 @@
 // Without modules it plays the ones it writes itself; without --dll it loads
 // the tralmo.dll of its build tree (another one, an older build say, can be
 // compared so on the same modules). A figure, not a test.
+#include "benchmark_figures.h"
 #include "benchmark_modules.h"
 #include "floor_source.h"
 #include "raw_dumb.h"
@@ -35,44 +36,9 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 constexpr DWORD kRunTimeoutMilliseconds = 600000;
 constexpr long kBufferSizes[] = {4096, 65536};
 constexpr int kSeeksPerModule = 20;
-
-double SecondsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-double Median(std::vector<double> values)
-{
-    if (values.empty()) {
-        return 0;
-    }
-    std::sort(values.begin(), values.end());
-    const size_t middle = values.size() / 2;
-    return values.size() % 2 != 0 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
-double GeometricMean(const std::vector<double>& values)
-{
-    double logSum = 0;
-    for (const double value : values) {
-        logSum += std::log(value);
-    }
-    return values.empty() ? 0 : std::exp(logSum / static_cast<double>(values.size()));
-}
-
-std::wstring Widen(const std::string& ansi)
-{
-    const int length = MultiByteToWideChar(CP_ACP, 0, ansi.c_str(), -1, nullptr, 0);
-    std::wstring wide(static_cast<size_t>(std::max(length, 1)), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, ansi.c_str(), -1, &wide[0], length);
-    wide.resize(wide.size() - 1);
-    return wide;
-}
 
 // A Unix path (as a shell hands it over) as Wine's Z: drive sees it.
 std::string AnsiPathOfArgument(const std::string& argument)
@@ -90,8 +56,8 @@ ComPtr<IBaseFilter> LoadedFilter(TralmoDll& dll, const std::string& ansiPath, do
     ComPtr<IBaseFilter> filter = dll.NewFilter();
     ComPtr<IFileSourceFilter> fileSource;
     filter.As(&fileSource);
-    const Clock::time_point start = Clock::now();
-    const HRESULT hr = fileSource->Load(Widen(ansiPath).c_str(), nullptr);
+    const BenchmarkClock::time_point start = BenchmarkClock::now();
+    const HRESULT hr = fileSource->Load(WideFromAnsi(ansiPath).c_str(), nullptr);
     if (loadSeconds != nullptr) {
         *loadSeconds = SecondsSince(start);
     }
@@ -109,7 +75,7 @@ double PlayToEnd(IBaseFilter* source)
     if (FAILED(hr)) {
         Fail("connecting the chain", hr);
     }
-    const Clock::time_point start = Clock::now();
+    const BenchmarkClock::time_point start = BenchmarkClock::now();
     chain.Run();
     if (!chain.WaitForCompletion(kRunTimeoutMilliseconds)) {
         throw std::runtime_error("the stream did not complete");
@@ -172,14 +138,14 @@ double LoadToFirstSample(TralmoDll& dll, const BenchmarkModule& module)
     SampleClock sampleClock;
     StreamingChain chain(&sampleClock);
     sampleClock.Arm(false);
-    const Clock::time_point start = Clock::now();
+    const BenchmarkClock::time_point start = BenchmarkClock::now();
     ComPtr<IBaseFilter> filter = LoadedFilter(dll, module.ansiPath);
     const HRESULT hr = chain.Connect(filter.Get());
     if (FAILED(hr)) {
         Fail("connecting the chain", hr);
     }
     chain.Run();
-    Clock::time_point arrival;
+    BenchmarkClock::time_point arrival;
     if (!sampleClock.WaitForArrival(kRunTimeoutMilliseconds, &arrival)) {
         throw std::runtime_error("no first sample");
     }
@@ -211,13 +177,13 @@ std::vector<double> SeekToNextSample(TralmoDll& dll, const BenchmarkModule& modu
         for (int seek = 0; seek < kSeeksPerModule; ++seek) {
             LONGLONG position = duration / kSeeksPerModule * ((seek * 7) % kSeeksPerModule);
             sampleClock.Arm(true);
-            const Clock::time_point start = Clock::now();
+            const BenchmarkClock::time_point start = BenchmarkClock::now();
             hr = seeking->SetPositions(&position, AM_SEEKING_AbsolutePositioning, nullptr,
                                        AM_SEEKING_NoPositioning);
             if (FAILED(hr)) {
                 Fail("SetPositions", hr);
             }
-            Clock::time_point arrival;
+            BenchmarkClock::time_point arrival;
             if (!sampleClock.WaitForArrival(5000, &arrival)) {
                 throw std::runtime_error("no sample after a seek");
             }
@@ -288,7 +254,7 @@ int Run(int argc, char** argv)
         modules.push_back({slash == std::string::npos ? argument : argument.substr(slash + 1),
                            AnsiPathOfArgument(argument)});
     }
-    TralmoDll dll(Widen(AnsiPathOfArgument(dllPath)));
+    TralmoDll dll(WideFromAnsi(AnsiPathOfArgument(dllPath)));
 
     std::vector<ThroughputFigures> figures[2];
     figures[0].resize(modules.size());
