@@ -51,13 +51,13 @@ TEST_P(HostileThroughDumb, IsRefusedOrPlaysWithoutOutputFilesOrDelay)
     long framesRendered = 0;
     const Observation seen = Observe([&] {
         for (const PathLoader& loader : kLoaders) {
-            const fixtures::DuhPtr duh(loader.load(path.c_str()));
+            const DuhHandle duh(loader.load(path.c_str()));
             if (!duh) {
                 continue;
             }
             accepted.push_back(loader.name);
             ownFormatLoads += loader.format == module.format ? 1 : 0;
-            const fixtures::RendererPtr renderer = fixtures::StartStereo(duh.get());
+            const SigrendererHandle renderer = fixtures::StartStereo(duh.get());
             DUMB_IT_SIGRENDERER* itRenderer = duh_get_it_sigrenderer(renderer.get());
             dumb_it_set_loop_callback(itRenderer, dumb_it_callback_terminate, nullptr);
             dumb_it_set_xm_speed_zero_callback(itRenderer, dumb_it_callback_terminate, nullptr);
