@@ -58,8 +58,11 @@ apt_update_once() {
 missing_packages() {
     local installed
     local status='${db:Status-Status}'
+    # dpkg-query exits 1 as soon as one named package is unknown to it; what it
+    # printed for the others is still the answer.
     installed=$(dpkg-query -W -f="\${Package} $status\n\${binary:Package} $status\n\${Package}:\${Architecture} $status\n" \
-        "${packages[@]}" 2>/dev/null | sed -n 's/ installed$//p')
+        "${packages[@]}" 2>/dev/null || true)
+    installed=$(sed -n 's/ installed$//p' <<<"$installed")
     local p
     for p in "${packages[@]}"; do
         grep -qxF "$p" <<<"$installed" || echo "$p"
@@ -76,7 +79,11 @@ install_packages() {
         apt-get install -y -q --no-install-recommends "$@"
 }
 
-mapfile -t missing < <(missing_packages)
+# A command substitution, not a process substitution: a failure here ends
+# set-up instead of reading as "nothing missing".
+missing_list=$(missing_packages)
+missing=()
+[ -z "$missing_list" ] || mapfile -t missing <<<"$missing_list"
 if [ "${#missing[@]}" -gt 0 ]; then
     root_access_once
     count="${#missing[@]} packages"
