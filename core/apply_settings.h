@@ -1,4 +1,4 @@
-// Bounds the settings a pin will play with, hands two of them to DUMB and
+// Bounds the settings a front end will play with, hands two of them to DUMB and
 // derives the values block production and the output format use.
 #pragma once
 
@@ -19,6 +19,6 @@ struct DerivedSettings {
 // becomes 768000, ItMaxToMix is held to 1..256, ResamplingQuality to 0..2;
 // the other fields are used as stored.
 // Writes dumb_it_max_to_mix and dumb_resampling_quality, which are
-// process-wide: the settings applied last govern every pin. Called under the
-// pin's playback lock (InitPlayback).
+// process-wide: the settings applied last govern every pin and media
+// source. Called under the playback lock (InitPlayback).
 DerivedSettings ApplySettings(FilterSettings& settings);

@@ -43,7 +43,7 @@ void SaveSettings(const FilterSettings& settings)
     for (const SettingsValue& value : kSettingsValues) {
         const DWORD stored = static_cast<DWORD>(settings.*value.field);
         // Ignored on purpose: a value that cannot be written keeps what the
-        // key held before, and the next pin reads that.
+        // key held before, and the next pin or source reads that.
         RegSetValueExA(key.Get(), value.name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&stored),
                        kValueBytes);
     }

@@ -1,5 +1,5 @@
-// The nine playback options a pin reads from the current user's registry when
-// it is created and writes back when it is destroyed.
+// The nine playback options each pin and media source reads from the current
+// user's registry when it is created and writes back when it is destroyed.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +12,7 @@ struct FilterSettings {
     std::int32_t ItMaxToMix = 256;      // voices DUMB mixes at once, 1..256
     std::int32_t Volume = 100;          // percent; 100 is unity gain
     std::int32_t ResamplingQuality = 2; // 0 none, 1 linear, 2 cubic
-    std::int32_t BufferSize = 4096;     // frames per media-sample buffer, the lower limit asked
+    std::int32_t BufferSize = 4096;     // the least frames per block (block_frames.h)
     std::int32_t InitialRunthrough = 1; // nonzero: measure the length at load (full loaders)
     std::int32_t LoopedPlayback = 0;    // nonzero: play on through the module's loops
     std::int32_t Mono = 0;              // nonzero: one channel, else two
@@ -43,5 +43,5 @@ inline constexpr SettingsValue kSettingsValues[] = {
 void LoadSettings(FilterSettings& settings);
 
 // Writes all nine values, creating the key when needed. Failures are not
-// reported: there is nobody to tell when a pin is destroyed.
+// reported: there is nobody to tell when a pin or source is destroyed.
 void SaveSettings(const FilterSettings& settings);

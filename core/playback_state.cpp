@@ -1,7 +1,6 @@
 #include "playback_state.h"
 
 #include <dumb.h>
-#include <vfwmsgs.h>
 
 #include <algorithm>
 
@@ -60,7 +59,7 @@ void PlaybackState::ShutdownPlayback()
     Renderer.reset();
     Duh.reset();
     // Nothing of ours registers an exit procedure with DUMB, so this frees
-    // nothing another pin uses.
+    // nothing another pin or source uses.
     dumb_exit();
     SaveSettings(Settings);
 }
@@ -133,11 +132,11 @@ HRESULT PlaybackState::GetTagText(const char* key, BSTR* text)
     }
     ScopedLock lock(Lock);
     if (Loaded == 0) {
-        return VFW_E_NOT_FOUND;
+        return kNoSuchText;
     }
     const char* tag = duh_get_tag(Duh.get(), key);
     if (tag == nullptr) {
-        return VFW_E_NOT_FOUND;
+        return kNoSuchText;
     }
     return AnsiTextToBstr(tag, text);
 }
@@ -149,15 +148,15 @@ HRESULT PlaybackState::GetSongMessage(BSTR* text)
     }
     ScopedLock lock(Lock);
     if (Loaded == 0) {
-        return VFW_E_NOT_FOUND;
+        return kNoSuchText;
     }
     DUMB_IT_SIGDATA* itData = duh_get_it_sigdata(Duh.get());
     if (itData == nullptr) {
-        return VFW_E_NOT_FOUND;
+        return kNoSuchText;
     }
     const unsigned char* message = dumb_it_sd_get_song_message(itData);
     if (message == nullptr) {
-        return VFW_E_NOT_FOUND;
+        return kNoSuchText;
     }
     return AnsiTextToBstr(reinterpret_cast<const char*>(message), text);
 }

@@ -1,10 +1,22 @@
-// Everything an output pin knows about the module it plays, and the
-// operations over it: load, restart, text lookups, block production.
+// Everything a front end knows about the module it plays, and the
+// operations over it: load, restart, text lookups, block production. Two
+// front ends use it, the DirectShow output pin and the Media Foundation
+// media source. It knows neither: its results are COM's and Win32's codes,
+// and kNoSuchText stands for a text the module lacks.
 //
-// Lock guards every other field. It belongs to the pin alone and is
-// re-entrant. Whoever also holds the filter lock took that one first; the
-// filter lock is never taken while Lock is held. The one field read without
-// it is Length, for duration queries.
+// Ownership: each front-end object (a pin, a media source) owns one
+// PlaybackState of its own, shared with no other. The owner calls
+// InitPlayback once from its constructor and ShutdownPlayback once from its
+// destructor; every other call falls between the two.
+//
+// Lock guards every other field and is re-entrant. It is the innermost lock:
+// an owner that has locks of its own (the filter lock; the media source's
+// lock) takes them before it or not at all, and never while it holds Lock.
+// The one field read without it is Length, for duration queries.
+//
+// Threads: it has none. Its owner's callers load, ask for texts and seek;
+// its owner's streaming thread (the pin's worker, the media source's
+// work-queue run) renders blocks. DUMB runs on the calling thread.
 #pragma once
 
 #include <windows.h>
@@ -28,11 +40,11 @@ public:
     PlaybackState& operator=(const PlaybackState&) = delete;
 
     // Reads and bounds the settings and registers DUMB's standard file
-    // layer. Called once, by the pin's constructor. Takes Lock.
+    // layer. Called once, by the owner's constructor. Takes Lock.
     void InitPlayback();
 
     // Ends the renderer, unloads the module, calls dumb_exit and writes the
-    // settings back. Called once, by the pin's destructor. Takes Lock.
+    // settings back. Called once, by the owner's destructor. Takes Lock.
     void ShutdownPlayback();
 
     // Loads the module at `path` (ANSI code page) with the first DUMB loader
@@ -56,8 +68,13 @@ public:
     // file cannot be opened. Takes Lock, for the whole load.
     HRESULT LoadModuleByWideName(LPCWSTR path);
 
+    // The result of a text lookup before a load, or for a text the module
+    // lacks: Win32's "element not found", which each front end maps to what
+    // its callers expect.
+    static constexpr HRESULT kNoSuchText = MAKE_HRESULT(SEVERITY_ERROR, FACILITY_WIN32, ERROR_NOT_FOUND);
+
     // The module's tag `key` ("TITLE": its name) as a new BSTR that the
-    // caller frees. E_POINTER for a null `text` or `key`; VFW_E_NOT_FOUND
+    // caller frees. E_POINTER for a null `text` or `key`; kNoSuchText
     // before a load or when the module has no such tag, `*text` untouched;
     // E_OUTOFMEMORY, or HRESULT_FROM_WIN32 when the text cannot be
     // converted, `*text` null. Takes Lock.

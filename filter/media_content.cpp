@@ -9,6 +9,13 @@ namespace {
 
 constexpr char kTitleTag[] = "TITLE";
 
+// A text the module lacks, or any text before a load, is VFW_E_NOT_FOUND to
+// IAMMediaContent's callers.
+HRESULT MediaContentResult(HRESULT found)
+{
+    return found == PlaybackState::kNoSuchText ? VFW_E_NOT_FOUND : found;
+}
+
 } // namespace
 
 HRESULT STDMETHODCALLTYPE ModuleSourceFilter::GetTypeInfoCount(UINT* /*pctinfo*/)
@@ -52,7 +59,7 @@ HRESULT STDMETHODCALLTYPE ModuleSourceFilter::get_Title(BSTR* pbstrTitle)
     }
     // The caller's output is written only when the text was found.
     BSTR text = nullptr;
-    const HRESULT found = pin_->GetTagText(kTitleTag, &text);
+    const HRESULT found = MediaContentResult(pin_->GetTagText(kTitleTag, &text));
     if (SUCCEEDED(found)) {
         *pbstrTitle = text;
     }
@@ -73,7 +80,7 @@ HRESULT STDMETHODCALLTYPE ModuleSourceFilter::get_Description(BSTR* pbstrDescrip
         return VFW_E_NOT_FOUND;
     }
     BSTR text = nullptr;
-    const HRESULT found = pin_->GetSongMessage(&text);
+    const HRESULT found = MediaContentResult(pin_->GetSongMessage(&text));
     if (SUCCEEDED(found)) {
         *pbstrDescription = text;
     }

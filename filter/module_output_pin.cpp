@@ -1,6 +1,8 @@
 #include "module_output_pin.h"
 
+#include "block_frames.h"
 #include "last_error_result.h"
+#include "pcm_format.h"
 
 #include <source.h>
 
@@ -93,23 +95,12 @@ HRESULT ModuleOutputPin::GetMediaType(CMediaType* type)
     if (format == nullptr) {
         return E_OUTOFMEMORY;
     }
-    const std::int32_t blockAlignBytes = playback_.BlockAlign();
-    const std::int32_t sampleRate = playback_.Settings.SampleRate;
+    const WAVEFORMATEX wave = PcmWaveFormat(playback_);
     type->SetType(&MEDIATYPE_Audio);
     type->SetSubtype(&MEDIASUBTYPE_PCM);
     type->SetTemporalCompression(FALSE);
-    type->SetSampleSize(static_cast<ULONG>(blockAlignBytes));
+    type->SetSampleSize(wave.nBlockAlign);
     type->SetFormatType(&FORMAT_WaveFormatEx);
-
-    WAVEFORMATEX wave = {};
-    wave.wFormatTag = WAVE_FORMAT_PCM;
-    wave.nChannels = static_cast<WORD>(playback_.Channels);
-    wave.nSamplesPerSec = static_cast<DWORD>(sampleRate);
-    // Unsigned arithmetic: a huge stored rate wraps instead of overflowing.
-    wave.nAvgBytesPerSec = static_cast<DWORD>(blockAlignBytes) * static_cast<DWORD>(sampleRate);
-    wave.nBlockAlign = static_cast<WORD>(blockAlignBytes);
-    wave.wBitsPerSample = static_cast<WORD>(playback_.Bits);
-    wave.cbSize = 0;
     std::memcpy(format, &wave, kWaveFormatBytes);
     return S_OK;
 }
@@ -126,12 +117,12 @@ HRESULT ModuleOutputPin::DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PR
     if (request->cBuffers == 0) {
         request->cBuffers = kDefaultBufferCount;
     }
-    // BufferSize counts frames; 0 or below sets no lower limit of its own,
-    // but a buffer still holds one frame: a downstream pin that states no
-    // size would otherwise get buffers of none, and nothing would play.
-    // Worked out in 64 bits so that a huge setting cannot overflow.
-    const std::int64_t wantedFrames = std::max<std::int64_t>(playback_.Settings.BufferSize, 1);
-    const std::int64_t wantedBytes = playback_.BlockAlign() * wantedFrames;
+    // A downstream pin that asks for less than a frame still gets one.
+    const std::int64_t blockAlignBytes = playback_.BlockAlign();
+    const std::int64_t askedFrames =
+        request->cbBuffer <= 0 ? 0 : std::max<std::int64_t>(request->cbBuffer / blockAlignBytes, 1);
+    const std::int64_t wantedBytes =
+        blockAlignBytes * block_frames::FramesPerBlock(playback_.Settings.BufferSize, askedFrames);
     const long minimumBytes = wantedBytes > LONG_MAX ? LONG_MAX : static_cast<long>(wantedBytes);
     if (request->cbBuffer < minimumBytes) {
         request->cbBuffer = minimumBytes;

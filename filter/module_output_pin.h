@@ -73,8 +73,9 @@ protected:
     using CSourceStream::GetMediaType;
     // The one type offered: PCM in the format the settings give.
     HRESULT GetMediaType(CMediaType* type) override;
-    // At least BufferSize frames per buffer (one frame when it is 0 or
-    // below), and two buffers unless asked otherwise.
+    // Buffers of as many frames as block_frames::FramesPerBlock gives for
+    // what downstream asks (at least a frame when it asks for anything), and
+    // two buffers unless asked otherwise.
     HRESULT DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* request) override;
     // One block from the module: S_OK, or S_FALSE at its end.
     HRESULT FillBuffer(IMediaSample* sample) override;

@@ -1,6 +1,7 @@
 #include "module_media_source.h"
 
 #include "mf_declarations.h"
+#include "pcm_format.h"
 #include "pcm_media_type.h"
 
 #include <mfapi.h>
@@ -31,6 +32,12 @@ std::wstring TakeText(HRESULT found, BSTR text)
 ModuleMediaSource::ModuleMediaSource()
     : CUnknown(TEXT("Module media source"), nullptr), stream_(*this), runCallback_(*this)
 {
+    playback_.InitPlayback();
+}
+
+ModuleMediaSource::~ModuleMediaSource()
+{
+    playback_.ShutdownPlayback();
 }
 
 HRESULT ModuleMediaSource::Create(const std::vector<std::uint8_t>& module, IMFMediaSource** source)
@@ -56,7 +63,6 @@ HRESULT ModuleMediaSource::Create(const std::vector<std::uint8_t>& module, IMFMe
 
 HRESULT ModuleMediaSource::Initialize(const std::vector<std::uint8_t>& module)
 {
-    playback_.InitPlayback();
     if (!playback_.LoadModuleFromMemory(module.data(), module.size())) {
         return MF_E_UNSUPPORTED_BYTESTREAM_TYPE;
     }
@@ -77,7 +83,7 @@ HRESULT ModuleMediaSource::Initialize(const std::vector<std::uint8_t>& module)
 HRESULT ModuleMediaSource::CreateDescriptor()
 {
     ComPtr<IMFMediaType> type;
-    HRESULT hr = CreatePcmMediaType(playback_, type.Receive());
+    HRESULT hr = CreatePcmMediaType(PcmWaveFormat(playback_), type.Receive());
     if (FAILED(hr)) {
         return hr;
     }

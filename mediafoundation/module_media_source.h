@@ -81,7 +81,8 @@ public:
 
 private:
     ModuleMediaSource();
-    ~ModuleMediaSource() override = default;
+    // Ends the playback, which writes the settings back.
+    ~ModuleMediaSource() override;
     HRESULT Initialize(const std::vector<std::uint8_t>& module);
     HRESULT CreateDescriptor();
 
@@ -115,7 +116,9 @@ private:
     // Whether RenderAhead has something to do. The run's fields only.
     bool WantsRenderAhead() const;
 
-    // Frames of one media sample: the BufferSize setting, within DUMB's bound.
+    // Frames of one media sample: block_frames::FramesPerBlock of the
+    // BufferSize setting for a consumer that asks for no number, within
+    // what one block can hold.
     std::int32_t FramesPerSample() const;
 
     CriticalSection lock_;

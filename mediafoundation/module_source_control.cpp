@@ -2,6 +2,7 @@
 // stream's requests, on a Media Foundation work queue.
 #include "module_media_source.h"
 
+#include "block_frames.h"
 #include "module_sample.h"
 
 #include <mfapi.h>
@@ -11,9 +12,6 @@
 #include <new>
 
 namespace {
-
-// Frames of a media sample when the BufferSize setting asks for no lower limit.
-constexpr std::int32_t kDefaultFramesPerSample = 4096;
 
 // The results are ignored on purpose: a queue that is shut down takes no
 // events, and there is nobody else to tell.
@@ -352,9 +350,8 @@ void ModuleMediaSource::RenderAhead()
 
 std::int32_t ModuleMediaSource::FramesPerSample() const
 {
-    const std::int32_t asked = playback_.Settings.BufferSize;
-    if (asked <= 0) {
-        return kDefaultFramesPerSample;
-    }
-    return std::min(asked, PlaybackState::kMostFramesPerBlock);
+    // The stream's requests carry no size.
+    constexpr std::int64_t kNothingAsked = 0;
+    const std::int64_t frames = block_frames::FramesPerBlock(playback_.Settings.BufferSize, kNothingAsked);
+    return static_cast<std::int32_t>(std::min<std::int64_t>(frames, PlaybackState::kMostFramesPerBlock));
 }

@@ -1,11 +1,10 @@
 #include "pcm_media_type.h"
 
 #include "com_ptr.h"
-#include "playback_state.h"
 
 #include <mfapi.h>
 
-HRESULT CreatePcmMediaType(const PlaybackState& playback, IMFMediaType** type)
+HRESULT CreatePcmMediaType(const WAVEFORMATEX& wave, IMFMediaType** type)
 {
     if (type == nullptr) {
         return E_POINTER;
@@ -16,20 +15,16 @@ HRESULT CreatePcmMediaType(const PlaybackState& playback, IMFMediaType** type)
     if (FAILED(hr)) {
         return hr;
     }
-    const UINT32 sampleRate = static_cast<UINT32>(playback.Settings.SampleRate);
-    const UINT32 blockAlignBytes = static_cast<UINT32>(playback.BlockAlign());
     struct Uint32Attribute {
         const GUID& key;
         UINT32 value;
     };
-    // Unsigned arithmetic: a huge stored rate wraps instead of overflowing,
-    // as in the filter's format.
     const Uint32Attribute attributes[] = {
-        {MF_MT_AUDIO_NUM_CHANNELS, static_cast<UINT32>(playback.Channels)},
-        {MF_MT_AUDIO_SAMPLES_PER_SECOND, sampleRate},
-        {MF_MT_AUDIO_BITS_PER_SAMPLE, static_cast<UINT32>(playback.Bits)},
-        {MF_MT_AUDIO_BLOCK_ALIGNMENT, blockAlignBytes},
-        {MF_MT_AUDIO_AVG_BYTES_PER_SECOND, blockAlignBytes * sampleRate},
+        {MF_MT_AUDIO_NUM_CHANNELS, wave.nChannels},
+        {MF_MT_AUDIO_SAMPLES_PER_SECOND, wave.nSamplesPerSec},
+        {MF_MT_AUDIO_BITS_PER_SAMPLE, wave.wBitsPerSample},
+        {MF_MT_AUDIO_BLOCK_ALIGNMENT, wave.nBlockAlign},
+        {MF_MT_AUDIO_AVG_BYTES_PER_SECOND, wave.nAvgBytesPerSec},
         {MF_MT_ALL_SAMPLES_INDEPENDENT, TRUE},
     };
     hr = created->SetGUID(MF_MT_MAJOR_TYPE, MFMediaType_Audio);

@@ -1,12 +1,9 @@
-// The stream's one media type: uncompressed PCM as a playback state's
-// settings give it (rate, channels, 8 or 16 bits).
+// The stream's one media type: uncompressed PCM in a given format.
 #pragma once
 
 #include <windows.h>
 #include <mfidl.h>
+#include <mmreg.h>
 
-class PlaybackState;
-
-// A new media type for `playback`'s format. Reads only the settings and the
-// values derived from them.
-HRESULT CreatePcmMediaType(const PlaybackState& playback, IMFMediaType** type);
+// A new media type for `wave`, a PCM format (PcmWaveFormat).
+HRESULT CreatePcmMediaType(const WAVEFORMATEX& wave, IMFMediaType** type);

@@ -1,4 +1,5 @@
-// Settings bounding and derivation, and the time conversions: pure
+// Settings bounding and derivation, frames per block, and the time
+// conversions: pure
 // arithmetic, no registry and no module.
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <limits>
 
 #include "apply_settings.h"
+#include "block_frames.h"
 #include "playback_state.h"
 
 namespace {
@@ -121,6 +123,30 @@ TEST(ApplySettings, DerivesFormatGainAndStep)
         EXPECT_EQ(derived.Delta, c.derived.Delta);
     }
     EXPECT_FLOAT_EQ(defaultDelta, 1.4860771f);
+}
+
+TEST(BlockFrames, BufferSizeIsTheLeastAndTheDefaultWhereNothingIsAsked)
+{
+    const struct {
+        const char* name;
+        std::int32_t bufferSizeFrames;
+        std::int64_t askedFrames;
+        std::int64_t blockFrames;
+    } cases[] = {
+        {"the setting, nothing asked", 1000, 0, 1000},
+        {"the setting over less asked", 1000, 10, 1000},
+        {"more asked than the setting", 1000, 5000, 5000},
+        {"setting 0: what is asked", 0, 10, 10},
+        {"setting -1: what is asked", -1, 1, 1},
+        {"setting 0, nothing asked: the default", 0, 0, 4096},
+        {"setting -1, a negative ask: the default", -1, -5, 4096},
+        {"the largest setting", std::numeric_limits<std::int32_t>::max(), 1,
+         std::numeric_limits<std::int32_t>::max()},
+        {"more asked than 32 bits hold", 0, 1LL << 40, 1LL << 40},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(block_frames::FramesPerBlock(c.bufferSizeFrames, c.askedFrames), c.blockFrames) << c.name;
+    }
 }
 
 TEST(TimeBase, ModuleToReferenceMultipliesBy152)

@@ -1,6 +1,5 @@
 // Loading a module file, the texts read from it, and what a second load does
 // to the module already held.
-#include <vfwmsgs.h>
 
 #include <atomic>
 #include <chrono>
@@ -156,7 +155,7 @@ TEST_F(Loading, FilesThatAreNotModulesAreRefused)
                 EXPECT_EQ(state.Duh, nullptr);
                 EXPECT_EQ(state.Renderer, nullptr);
                 BSTR title = reinterpret_cast<BSTR>(1);
-                EXPECT_EQ(state.GetTagText("TITLE", &title), VFW_E_NOT_FOUND);
+                EXPECT_EQ(state.GetTagText("TITLE", &title), PlaybackState::kNoSuchText);
                 EXPECT_EQ(title, reinterpret_cast<BSTR>(1)) << "the output was written";
             }
         }
@@ -207,13 +206,15 @@ TEST_F(Loading, TextsOfTheModule)
     const TextCase cases[] = {
         {"it message, line breaks as stored", WithMessage(it, "First line\rSecond line"), nullptr, true, S_OK,
          L"First line\rSecond line"},
-        {"it without message", it, nullptr, true, VFW_E_NOT_FOUND, L""},
-        {"xm", module_writer::SimpleModule(ModuleFormat::Xm), nullptr, true, VFW_E_NOT_FOUND, L""},
-        {"s3m", module_writer::SimpleModule(ModuleFormat::S3m), nullptr, true, VFW_E_NOT_FOUND, L""},
-        {"mod", module_writer::SimpleModule(ModuleFormat::Mod), nullptr, true, VFW_E_NOT_FOUND, L""},
+        {"it without message", it, nullptr, true, PlaybackState::kNoSuchText, L""},
+        {"xm", module_writer::SimpleModule(ModuleFormat::Xm), nullptr, true, PlaybackState::kNoSuchText, L""},
+        {"s3m", module_writer::SimpleModule(ModuleFormat::S3m), nullptr, true, PlaybackState::kNoSuchText,
+         L""},
+        {"mod", module_writer::SimpleModule(ModuleFormat::Mod), nullptr, true, PlaybackState::kNoSuchText,
+         L""},
         {"empty title", WithTitle(it, ""), "TITLE", false, S_OK, L""},
-        {"tag keys are case-sensitive", it, "title", false, VFW_E_NOT_FOUND, L""},
-        {"no such tag", it, "ARTIST", false, VFW_E_NOT_FOUND, L""},
+        {"tag keys are case-sensitive", it, "title", false, PlaybackState::kNoSuchText, L""},
+        {"no such tag", it, "ARTIST", false, PlaybackState::kNoSuchText, L""},
     };
     for (const TextCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -236,8 +237,8 @@ TEST_F(Loading, TextRequestsBeforeALoadOrWithoutOutPointer)
 {
     Start();
     BSTR text = reinterpret_cast<BSTR>(1);
-    EXPECT_EQ(state_.GetTagText("TITLE", &text), VFW_E_NOT_FOUND);
-    EXPECT_EQ(state_.GetSongMessage(&text), VFW_E_NOT_FOUND);
+    EXPECT_EQ(state_.GetTagText("TITLE", &text), PlaybackState::kNoSuchText);
+    EXPECT_EQ(state_.GetSongMessage(&text), PlaybackState::kNoSuchText);
     EXPECT_EQ(text, reinterpret_cast<BSTR>(1)) << "the output was written";
     ASSERT_TRUE(state_.LoadModule(
         Write(WithMessage(module_writer::SimpleModule(ModuleFormat::It), "x"), "m").c_str()));

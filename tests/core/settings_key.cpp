@@ -99,3 +99,14 @@ std::optional<RegistryValue> SettingsKeySandbox::ReadValue(const std::string& na
     value.data.assign(data, data + dataBytes);
     return value;
 }
+
+std::optional<DWORD> SettingsKeySandbox::ReadDword(const std::string& name)
+{
+    const std::optional<RegistryValue> value = ReadValue(name);
+    if (!value || value->type != REG_DWORD || value->data.size() != sizeof(DWORD)) {
+        return std::nullopt;
+    }
+    DWORD stored = 0;
+    std::memcpy(&stored, value->data.data(), sizeof stored);
+    return stored;
+}

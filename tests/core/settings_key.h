@@ -27,6 +27,8 @@ public:
     static void WriteDword(const std::string& name, DWORD value);
     // Empty when the key or the value is missing.
     static std::optional<RegistryValue> ReadValue(const std::string& name);
+    // Empty also when the value is not a REG_DWORD of four bytes.
+    static std::optional<DWORD> ReadDword(const std::string& name);
 
 private:
     bool existed_ = false;

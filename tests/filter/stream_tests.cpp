@@ -232,8 +232,9 @@ TEST_F(Streaming, BuffersAreAtLeastBufferSizeFramesAndTwoUnlessAskedOtherwise)
         {"smaller than the minimum", 4096, 0, 1000, 2, 16384},
         {"no minimum", 0, 0, 1000, 2, 1000},
         {"a negative minimum", static_cast<DWORD>(-5), 0, 1000, 2, 1000},
-        {"no minimum, nothing asked: a frame", 0, 0, 0, 2, 4},
-        {"a negative minimum, nothing asked: a frame", static_cast<DWORD>(-1), 0, 0, 2, 4},
+        {"no minimum, nothing asked: the default 4096 frames", 0, 0, 0, 2, 16384},
+        {"a negative minimum, nothing asked: the default 4096 frames", static_cast<DWORD>(-1), 0, 0, 2,
+         16384},
         {"no minimum, less than a frame asked: a frame", 0, 0, 3, 2, 4},
     };
     for (const auto& c : cases) {
@@ -252,12 +253,13 @@ TEST_F(Streaming, BuffersAreAtLeastBufferSizeFramesAndTwoUnlessAskedOtherwise)
     }
 }
 
-TEST_F(Streaming, BufferSizeZeroOrBelowPlaysAFrameAtATime)
+TEST_F(Streaming, BufferSizeZeroOrBelowPlaysTheDefaultBlocksWhereDownstreamAsksForNoSize)
 {
     for (const DWORD bufferFrames : {DWORD{0}, static_cast<DWORD>(-1)}) {
         SCOPED_TRACE(static_cast<long>(bufferFrames));
         SetSetting("BufferSize", bufferFrames);
-        const std::wstring path = Write(ShortModule(ModuleFormat::It, 0.1));
+        // Longer than one block, so that the first block is a whole one.
+        const std::wstring path = Write(ShortModule(ModuleFormat::It, 0.3));
         ComPtr<IBaseFilter> source = LoadedFilter(path);
         // The Sample Grabber and the Null Renderer state no buffer size.
         GrabberChain chain(source.Get(), false);
@@ -265,8 +267,8 @@ TEST_F(Streaming, BufferSizeZeroOrBelowPlaysAFrameAtATime)
         ASSERT_TRUE(chain.PlayToEnd(10000)) << "no EC_COMPLETE";
         const std::vector<SinkEvent> samples = chain.collector.Samples();
         ASSERT_FALSE(samples.empty());
-        EXPECT_EQ(samples.front().lengthBytes, 4);
-        EXPECT_TRUE(chain.collector.Bytes() == RenderWithDumb(AnsiPath(path), 16, 2, 44100, 1).bytes);
+        EXPECT_EQ(samples.front().lengthBytes, 4096 * 4);
+        EXPECT_TRUE(chain.collector.Bytes() == RenderWithDumb(AnsiPath(path), 16, 2, 44100, 4096).bytes);
     }
 }
 

@@ -122,6 +122,35 @@ INSTANTIATE_TEST_SUITE_P(Settings, SourceFormat,
                                            FormatCase{"rate_0_is_44100", 0, 1, 0, PcmFormat{44100, 1, 16}}),
                          [](const ::testing::TestParamInfo<FormatCase>& info) { return info.param.name; });
 
+using SourceBlocks = MediaFoundationTest;
+
+TEST_F(SourceBlocks, SamplesHoldBufferSizeFramesAndTheDefaultAtZeroOrBelow)
+{
+    const std::string path = Write(module_writer::SimpleModule(ModuleFormat::It, 8, 3, 250), "module");
+    const struct {
+        const char* name;
+        DWORD bufferFrames; // 0xFFFFFFFF: the setting is left out
+        std::size_t sampleBytes;
+    } cases[] = {
+        {"the default", 0xFFFFFFFF, 4096 * 4},
+        {"1000 frames", 1000, 1000 * 4},
+        {"0: the default", 0, 4096 * 4},
+        {"-1: the default", static_cast<DWORD>(-1), 4096 * 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SettingsKeySandbox::DeleteKey();
+        if (c.bufferFrames != 0xFFFFFFFF) {
+            SettingsKeySandbox::WriteDword("BufferSize", c.bufferFrames);
+        }
+        ComPtr<IMFSourceReader> reader;
+        ASSERT_EQ(CreateReaderFromPath(path, reader), S_OK);
+        const ReadOutcome outcome = ReadToEnd(reader.Get(), 1);
+        ASSERT_EQ(outcome.samples.size(), 1u);
+        EXPECT_EQ(outcome.samples.front().bytes, c.sampleBytes);
+    }
+}
+
 using SourceDescription = MediaFoundationTest;
 
 TEST_F(SourceDescription, PresentationHasTheModuleLengthAndMimeType)

@@ -256,6 +256,30 @@ TEST_F(Source, EveryCallAfterShutdownGivesShutdown)
     EXPECT_EQ(stream_->GetEvent(MF_EVENT_FLAG_NO_WAIT, event.Receive()), MF_E_SHUTDOWN);
 }
 
+TEST_F(Source, WritesItsBoundedSettingsBackOnceItHasGone)
+{
+    SettingsKeySandbox::WriteDword("Volume", 50);
+    SettingsKeySandbox::WriteDword("ItMaxToMix", 300);
+    Open(module_writer::SimpleModule(ModuleFormat::It, 8, 3, 250));
+    // Changed behind the source's back: nothing of the source's is written
+    // while it lives, shut down or not...
+    SettingsKeySandbox::WriteDword("Volume", 7);
+    ASSERT_EQ(source_->Shutdown(), S_OK);
+    EXPECT_EQ(SettingsKeySandbox::ReadDword("Volume"), 7u);
+    descriptor_.Reset();
+    source_.Reset();
+    ASSERT_TRUE(EverythingReleased());
+    // ...and its own settings, bounded, once it has gone with every reference.
+    const std::pair<const char*, DWORD> expected[] = {
+        {"SampleRate", 44100},    {"ItMaxToMix", 256},  {"Volume", 50},
+        {"ResamplingQuality", 2}, {"BufferSize", 4096}, {"InitialRunthrough", 1},
+        {"LoopedPlayback", 0},    {"Mono", 0},          {"8Bit", 0},
+    };
+    for (const auto& [name, value] : expected) {
+        EXPECT_EQ(SettingsKeySandbox::ReadDword(name), value) << name;
+    }
+}
+
 struct MetadataCase {
     const char* name;
     ModuleFormat format;
