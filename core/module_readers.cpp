@@ -2,6 +2,7 @@
 
 #include <dumb.h>
 
+#include <climits>
 #include <memory>
 
 namespace {
@@ -33,10 +34,31 @@ DuhHandle ReadWithFirstOf(const Reader (&readers)[count], DumbFileOpener open, c
     return DuhHandle();
 }
 
+struct MemoryModule {
+    const char* Data;
+    long SizeBytes;
+};
+
+DUMBFILE* OpenMemory(const void* module)
+{
+    const MemoryModule* memory = static_cast<const MemoryModule*>(module);
+    return dumbfile_open_memory(memory->Data, memory->SizeBytes);
+}
+
 } // namespace
 
 DuhHandle ReadWithFirstAccepting(bool measureLength, DumbFileOpener open, const void* source)
 {
     return measureLength ? ReadWithFirstOf(kFullReaders, open, source)
                          : ReadWithFirstOf(kQuickReaders, open, source);
+}
+
+DuhHandle ReadMemoryWithFirstAccepting(bool measureLength, const void* data, std::size_t sizeBytes)
+{
+    // DUMB's memory file counts its size in a long.
+    if (data == nullptr || sizeBytes == 0 || sizeBytes > static_cast<std::size_t>(LONG_MAX)) {
+        return DuhHandle();
+    }
+    const MemoryModule module = {static_cast<const char*>(data), static_cast<long>(sizeBytes)};
+    return ReadWithFirstAccepting(measureLength, &OpenMemory, &module);
 }

@@ -5,6 +5,8 @@
 
 #include "dumb_handles.h"
 
+#include <cstddef>
+
 typedef struct DUMBFILE DUMBFILE;
 
 // Opens a new DUMBFILE over the module's bytes, positioned at their start;
@@ -17,3 +19,8 @@ using DumbFileOpener = DUMBFILE* (*)(const void* source);
 // readers, which play the module through once to measure it; else the quick
 // ones. Null when none accepts it or the bytes cannot be opened.
 DuhHandle ReadWithFirstAccepting(bool measureLength, DumbFileOpener open, const void* source);
+
+// The same over `sizeBytes` bytes at `data`, which DUMB copies out: the
+// caller may free them on return. Null also for null data, no bytes or more
+// than a long counts.
+DuhHandle ReadMemoryWithFirstAccepting(bool measureLength, const void* data, std::size_t sizeBytes);

@@ -22,17 +22,6 @@ DUMBFILE* OpenPath(const void* path)
     return dumbfile_open(static_cast<const char*>(path));
 }
 
-struct MemoryModule {
-    const char* Data;
-    long SizeBytes;
-};
-
-DUMBFILE* OpenMemory(const void* module)
-{
-    const MemoryModule* memory = static_cast<const MemoryModule*>(module);
-    return dumbfile_open_memory(memory->Data, memory->SizeBytes);
-}
-
 constexpr int kSignal = 0;
 constexpr std::int32_t kStartModule = 0;
 constexpr REFERENCE_TIME kLatestPositionReference =
@@ -75,13 +64,8 @@ BOOL PlaybackState::LoadModule(const char* path)
 
 BOOL PlaybackState::LoadModuleFromMemory(const void* data, std::size_t sizeBytes)
 {
-    // DUMB's memory file counts its size in a long.
-    if (data == nullptr || sizeBytes == 0 || sizeBytes > static_cast<std::size_t>(LONG_MAX)) {
-        return FALSE;
-    }
-    const MemoryModule module = {static_cast<const char*>(data), static_cast<long>(sizeBytes)};
     ScopedLock lock(Lock);
-    return AdoptModule(ReadWithFirstAccepting(Settings.InitialRunthrough != 0, &OpenMemory, &module));
+    return AdoptModule(ReadMemoryWithFirstAccepting(Settings.InitialRunthrough != 0, data, sizeBytes));
 }
 
 HRESULT PlaybackState::LoadModuleByWideName(LPCWSTR path)

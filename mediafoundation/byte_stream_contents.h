@@ -9,9 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-// The most a module may hold: far more than any tracker module, little enough
-// to hold in memory twice (our copy and DUMB's).
-constexpr std::size_t kMostModuleBytes = 64u << 20;
+#include "module_size_bound.h"
 
 // Reads `stream` from position 0 to its end into `contents`. Between reads it
 // looks at `cancelled` and gives up with MF_E_OPERATION_CANCELLED once it is

@@ -1,0 +1,17 @@
+// A module's length, measured as DUMB's full readers measure it, but given up
+// once a deadline passes: for callers that must answer quickly whatever the
+// module (a shell's window thread, a search indexer), where DUMB's own
+// measurement can take a second's work.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+
+struct DUH;
+
+// The length of `duh` up to its first loop, in module time: the value DUMB's
+// full readers give it, for a module read by a quick reader. Nothing when
+// `deadline` passes before the measurement ends, or when `duh` is no module
+// of DUMB's tracker formats (or null). `duh` itself is not changed.
+std::optional<std::int32_t> MeasureLengthBefore(DUH* duh, std::chrono::steady_clock::time_point deadline);

@@ -1,0 +1,37 @@
+// What the shell and the media apps show of a module: its title, its length
+// and its song message, read from the module's bytes. Nothing here depends on
+// the user's playback settings: a module's title, length and message are its
+// own.
+#pragma once
+
+#include <windows.h>
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+struct ModuleProperties {
+    std::wstring Title;   // empty when the module has none
+    std::wstring Comment; // the IT song message, lines ending in CR LF; empty when none
+    // 100 ns units, as the filter reports the same module's duration; nothing
+    // when it could not be measured within the bound.
+    std::optional<std::uint64_t> DurationReference;
+};
+
+// How long measuring a module's length may take before the properties are
+// given without it: Explorer waits for them on the thread that draws its
+// window. A normal module measures in a few milliseconds.
+constexpr std::chrono::milliseconds kLengthMeasurementBound{250};
+
+// Reads the `sizeBytes` bytes at `data` with DUMB's quick readers, in the
+// order the filter tries them, and measures the length within `lengthBound`.
+// S_OK; HRESULT_FROM_WIN32(ERROR_BAD_FORMAT) when no reader takes the bytes
+// (none, too many for DUMB, or not a module); E_OUTOFMEMORY.
+HRESULT ReadModuleProperties(const void* data, std::size_t sizeBytes, std::chrono::milliseconds lengthBound,
+                             ModuleProperties& properties);
+
+// DUMB's 8-bit text (ANSI code page) as Windows text: every line break (CR,
+// LF or CR LF) made CR LF. Text that does not convert gives an empty string.
+std::wstring WindowsTextFromModuleText(const char* text);

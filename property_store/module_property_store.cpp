@@ -1,0 +1,215 @@
+#include "module_property_store.h"
+
+#include "com_ptr.h"
+#include "module_properties.h"
+#include "module_size_bound.h"
+#include "stream_contents.h"
+
+#include <propkey.h>
+
+#include <cstring>
+#include <new>
+
+namespace {
+
+bool SameKey(REFPROPERTYKEY left, REFPROPERTYKEY right)
+{
+    return IsEqualGUID(left.fmtid, right.fmtid) && left.pid == right.pid;
+}
+
+// STGM_READ is 0: a mode asks to write when either of these bits is set.
+bool AsksToWrite(DWORD mode)
+{
+    return (mode & (STGM_WRITE | STGM_READWRITE)) != 0;
+}
+
+} // namespace
+
+ModulePropertyStore::ModulePropertyStore(LPUNKNOWN outer) : CUnknown(TEXT("Module property store"), outer) {}
+
+CUnknown* ModulePropertyStore::CreateInstance(LPUNKNOWN outer, HRESULT* result)
+{
+    try {
+        return new ModulePropertyStore(outer);
+    } catch (const std::bad_alloc&) {
+        *result = E_OUTOFMEMORY;
+        return nullptr;
+    }
+}
+
+HRESULT ModulePropertyStore::CreateForModule(const void* data, std::size_t sizeBytes, REFIID riid, void** ppv)
+{
+    if (ppv == nullptr) {
+        return E_POINTER;
+    }
+    *ppv = nullptr;
+    try {
+        ModulePropertyStore* created = new ModulePropertyStore(nullptr);
+        // The reference that keeps it while it is filled.
+        ComPtr<IPropertyStore> store(static_cast<IPropertyStore*>(created));
+        HRESULT hr = S_OK;
+        {
+            ScopedLock lock(created->lock_);
+            hr = created->InitializeFromModule(data, sizeBytes);
+        }
+        if (FAILED(hr)) {
+            return hr;
+        }
+        return store->QueryInterface(riid, ppv);
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+}
+
+HRESULT STDMETHODCALLTYPE ModulePropertyStore::QueryInterface(REFIID riid, void** ppv)
+{
+    return GetOwner()->QueryInterface(riid, ppv);
+}
+
+ULONG STDMETHODCALLTYPE ModulePropertyStore::AddRef()
+{
+    return GetOwner()->AddRef();
+}
+
+ULONG STDMETHODCALLTYPE ModulePropertyStore::Release()
+{
+    return GetOwner()->Release();
+}
+
+HRESULT STDMETHODCALLTYPE ModulePropertyStore::NonDelegatingQueryInterface(REFIID riid, void** ppv)
+{
+    if (ppv == nullptr) {
+        return E_POINTER;
+    }
+    if (IsEqualIID(riid, IID_IInitializeWithStream)) {
+        return GetInterface(static_cast<IInitializeWithStream*>(this), ppv);
+    }
+    if (IsEqualIID(riid, IID_IPropertyStore)) {
+        return GetInterface(static_cast<IPropertyStore*>(this), ppv);
+    }
+    if (IsEqualIID(riid, IID_IPropertyStoreCapabilities)) {
+        return GetInterface(static_cast<IPropertyStoreCapabilities*>(this), ppv);
+    }
+    return CUnknown::NonDelegatingQueryInterface(riid, ppv);
+}
+
+HRESULT STDMETHODCALLTYPE ModulePropertyStore::Initialize(IStream* stream, DWORD mode)
+{
+    if (stream == nullptr) {
+        return E_POINTER;
+    }
+    ScopedLock lock(lock_);
+    if (initialized_) {
+        return HRESULT_FROM_WIN32(ERROR_ALREADY_INITIALIZED);
+    }
+    if (AsksToWrite(mode)) {
+        return STG_E_ACCESSDENIED;
+    }
+    try {
+        std::vector<std::uint8_t> contents;
+        const HRESULT hr = ReadStreamContents(stream, kMostModuleBytes, contents);
+        if (FAILED(hr)) {
+            return hr;
+        }
+        return InitializeFromModule(contents.data(), contents.size());
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+}
+
+HRESULT ModulePropertyStore::InitializeFromModule(const void* data, std::size_t sizeBytes)
+{
+    ModuleProperties module;
+    const HRESULT hr = ReadModuleProperties(data, sizeBytes, kLengthMeasurementBound, module);
+    if (FAILED(hr)) {
+        return hr;
+    }
+    std::vector<Property> properties;
+    if (!module.Title.empty()) {
+        properties.push_back({PKEY_Title, module.Title});
+    }
+    if (module.DurationReference) {
+        properties.push_back({PKEY_Media_Duration, std::wstring(), *module.DurationReference, true});
+    }
+    if (!module.Comment.empty()) {
+        properties.push_back({PKEY_Comment, module.Comment});
+    }
+    properties_ = std::move(properties);
+    initialized_ = true;
+    return S_OK;
+}
+
+const ModulePropertyStore::Property* ModulePropertyStore::Find(REFPROPERTYKEY key) const
+{
+    for (const Property& property : properties_) {
+        if (SameKey(property.key, key)) {
+            return &property;
+        }
+    }
+    return nullptr;
+}
+
+HRESULT STDMETHODCALLTYPE ModulePropertyStore::GetCount(DWORD* count)
+{
+    if (count == nullptr) {
+        return E_POINTER;
+    }
+    ScopedLock lock(lock_);
+    *count = static_cast<DWORD>(properties_.size());
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE ModulePropertyStore::GetAt(DWORD index, PROPERTYKEY* key)
+{
+    if (key == nullptr) {
+        return E_POINTER;
+    }
+    ScopedLock lock(lock_);
+    if (index >= properties_.size()) {
+        return E_INVALIDARG;
+    }
+    *key = properties_[index].key;
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE ModulePropertyStore::GetValue(REFPROPERTYKEY key, PROPVARIANT* value)
+{
+    if (value == nullptr) {
+        return E_POINTER;
+    }
+    PropVariantInit(value);
+    ScopedLock lock(lock_);
+    const Property* property = Find(key);
+    if (property == nullptr) {
+        return S_OK;
+    }
+    if (property->isNumber) {
+        value->vt = VT_UI8;
+        value->uhVal.QuadPart = property->number;
+        return S_OK;
+    }
+    const std::size_t bytes = (property->text.size() + 1) * sizeof(wchar_t);
+    LPWSTR text = static_cast<LPWSTR>(CoTaskMemAlloc(bytes));
+    if (text == nullptr) {
+        return E_OUTOFMEMORY;
+    }
+    std::memcpy(text, property->text.c_str(), bytes);
+    value->vt = VT_LPWSTR;
+    value->pwszVal = text;
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE ModulePropertyStore::SetValue(REFPROPERTYKEY /*key*/, REFPROPVARIANT /*value*/)
+{
+    return STG_E_ACCESSDENIED;
+}
+
+HRESULT STDMETHODCALLTYPE ModulePropertyStore::Commit()
+{
+    return STG_E_ACCESSDENIED;
+}
+
+HRESULT STDMETHODCALLTYPE ModulePropertyStore::IsPropertyWritable(REFPROPERTYKEY /*key*/)
+{
+    return S_FALSE;
+}
