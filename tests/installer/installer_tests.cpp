@@ -9,6 +9,8 @@
 #include "module_extensions.h"
 #include "module_writer.h"
 #include "program_run.h"
+#include "property_handler_clsid.h"
+#include "property_handler_entries.h"
 #include "registry_entries.h"
 #include "registry_probe.h"
 #include "settings_key_path.h"
@@ -68,6 +70,17 @@ std::string HandlerClassKey()
 std::string HandlerKey(const char* extension)
 {
     return std::string(kByteStreamHandlersKey) + "\\" + extension;
+}
+
+// The property handler's class key and its key for an extension.
+std::string PropertyHandlerClassKey()
+{
+    return std::string("CLSID\\") + FormatGuid(CLSID_ModulePropertyHandler).data();
+}
+
+std::string PropertyHandlerKey(const char* extension)
+{
+    return std::string(property_handler_entries::kPropertyHandlersKey) + "\\" + extension;
 }
 
 bool FileExists(const std::wstring& path)
@@ -164,6 +177,16 @@ protected:
                           StringData(kByteStreamHandlerDescription))
                     << extension;
             }
+            EXPECT_EQ(ReadRegistryValue(HKEY_LOCAL_MACHINE,
+                                        Classes(PropertyHandlerClassKey() + "\\InprocServer32"), nullptr,
+                                        view.registryView),
+                      StringData(std::string(view.folderAnsi) + "\\tralmo_props.dll"));
+            for (const char* extension : kModuleExtensions) {
+                EXPECT_EQ(ReadRegistryValue(HKEY_LOCAL_MACHINE, PropertyHandlerKey(extension), nullptr,
+                                            view.registryView),
+                          StringData(FormatGuid(CLSID_ModulePropertyHandler).data()))
+                    << extension;
+            }
         }
         const std::string folder = kViews[0].folderAnsi;
         const struct {
@@ -206,7 +229,18 @@ protected:
                     << extension;
                 EXPECT_FALSE(RegistryKeyExists(HKEY_LOCAL_MACHINE, HandlerKey(extension), view.registryView))
                     << extension;
+                EXPECT_FALSE(
+                    RegistryKeyExists(HKEY_LOCAL_MACHINE, PropertyHandlerKey(extension), view.registryView))
+                    << extension;
+                EXPECT_EQ(ReadRegistryValue(HKEY_LOCAL_MACHINE, Classes(extension),
+                                            property_handler_entries::kPerceivedTypeValue, view.registryView),
+                          std::nullopt)
+                    << extension;
             }
+            EXPECT_FALSE(
+                RegistryKeyExists(HKEY_LOCAL_MACHINE, Classes(PropertyHandlerClassKey()), view.registryView));
+            EXPECT_FALSE(RegistryKeyExists(
+                HKEY_LOCAL_MACHINE, property_handler_entries::kRegistrationRecordKey, view.registryView));
             EXPECT_FALSE(RegistryKeyExists(HKEY_LOCAL_MACHINE, kUninstallKey, view.registryView));
         }
     }

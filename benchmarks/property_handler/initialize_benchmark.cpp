@@ -1,0 +1,178 @@
+// How long tralmo_props.dll's property handler takes to answer, under Wine:
+// IInitializeWithStream::Initialize over the shell's own file stream, per
+// module (the stream read into memory, the module read, its length measured
+// within the bound), as the search indexer and Explorer call it. Figures are
+// the median and the largest of the runs, with whether the store held a
+// duration.
+//
+//   initialize_benchmark.exe [--reps N] [MODULE ...]
+//
+// Without modules it times the streaming benchmark's modules. It loads the
+// tralmo_props.dll of its build tree by path (no registration needed). A
+// figure, not a test.
+#include "benchmark_figures.h"
+#include "benchmark_modules.h"
+
+#include <com_ptr.h>
+#include <property_handler_clsid.h>
+#include <temp_folder.h>
+
+#include <windows.h>
+#include <propkey.h>
+#include <propsys.h>
+#include <shlwapi.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+[[noreturn]] void Fail(const char* what, HRESULT hr)
+{
+    char text[160];
+    std::snprintf(text, sizeof(text), "%s failed (0x%08lX)", what, static_cast<unsigned long>(hr));
+    throw std::runtime_error(text);
+}
+
+// tralmo_props.dll loaded by its path, its handlers made by its own factory.
+class PropertyHandlerDll {
+public:
+    explicit PropertyHandlerDll(const std::wstring& path) : module_(LoadLibraryW(path.c_str()))
+    {
+        if (module_ == nullptr) {
+            throw std::runtime_error("tralmo_props.dll cannot be loaded");
+        }
+        using GetClassObject = HRESULT(STDAPICALLTYPE*)(REFCLSID, REFIID, void**);
+        const auto getClassObject = reinterpret_cast<GetClassObject>(
+            reinterpret_cast<void*>(GetProcAddress(module_, "DllGetClassObject")));
+        if (getClassObject == nullptr) {
+            throw std::runtime_error("tralmo_props.dll has no DllGetClassObject");
+        }
+        const HRESULT hr =
+            getClassObject(CLSID_ModulePropertyHandler, IID_IClassFactory, factory_.ReceiveVoid());
+        if (FAILED(hr)) {
+            Fail("DllGetClassObject", hr);
+        }
+    }
+    ~PropertyHandlerDll()
+    {
+        factory_ = nullptr;
+        FreeLibrary(module_);
+    }
+    PropertyHandlerDll(const PropertyHandlerDll&) = delete;
+    PropertyHandlerDll& operator=(const PropertyHandlerDll&) = delete;
+
+    ComPtr<IInitializeWithStream> NewHandler() const
+    {
+        ComPtr<IInitializeWithStream> handler;
+        const HRESULT hr =
+            factory_->CreateInstance(nullptr, IID_IInitializeWithStream, handler.ReceiveVoid());
+        if (FAILED(hr)) {
+            Fail("CreateInstance", hr);
+        }
+        return handler;
+    }
+
+private:
+    HMODULE module_;
+    ComPtr<IClassFactory> factory_;
+};
+
+std::wstring BuildFileWindowsPath(const char* unixPath)
+{
+    return L"Z:" + WideFromAnsi(unixPath);
+}
+
+struct Timing {
+    double seconds = 0.0;
+    bool withDuration = false;
+};
+
+Timing TimeInitialize(const PropertyHandlerDll& dll, const std::wstring& path)
+{
+    const ComPtr<IInitializeWithStream> handler = dll.NewHandler();
+    ComPtr<IStream> stream;
+    HRESULT hr = SHCreateStreamOnFileEx(path.c_str(), STGM_READ | STGM_SHARE_DENY_WRITE,
+                                        FILE_ATTRIBUTE_NORMAL, FALSE, nullptr, stream.Receive());
+    if (FAILED(hr)) {
+        Fail("SHCreateStreamOnFileEx", hr);
+    }
+    Timing timing;
+    const auto start = BenchmarkClock::now();
+    hr = handler->Initialize(stream.Get(), STGM_READ);
+    timing.seconds = SecondsSince(start);
+    if (FAILED(hr)) {
+        Fail("Initialize", hr);
+    }
+    ComPtr<IPropertyStore> store;
+    if (SUCCEEDED(handler.As(&store))) {
+        PROPVARIANT duration;
+        PropVariantInit(&duration);
+        timing.withDuration =
+            SUCCEEDED(store->GetValue(PKEY_Media_Duration, &duration)) && duration.vt == VT_UI8;
+        PropVariantClear(&duration);
+    }
+    return timing;
+}
+
+int Run(int argc, char** argv)
+{
+    int reps = 20;
+    std::vector<BenchmarkModule> modules;
+    for (int index = 1; index < argc; ++index) {
+        if (std::strcmp(argv[index], "--reps") == 0 && index + 1 < argc) {
+            reps = std::max(1, std::atoi(argv[++index]));
+        } else {
+            const std::string path =
+                argv[index][0] == '/' ? std::string("Z:") + argv[index] : std::string(argv[index]);
+            modules.push_back({path.substr(path.find_last_of("/\\") + 1), path});
+        }
+    }
+    fixtures::TempFolder folder;
+    if (modules.empty()) {
+        modules = WriteBenchmarkModules(folder.Path());
+    }
+    const PropertyHandlerDll dll(BuildFileWindowsPath(TRALMO_PROPS_DLL_UNIX_PATH));
+
+    std::vector<std::vector<double>> seconds(modules.size());
+    std::vector<bool> withDuration(modules.size(), true);
+    // Interleaved: a slow moment of the machine spreads over every module.
+    for (int rep = 0; rep < reps; ++rep) {
+        for (std::size_t index = 0; index < modules.size(); ++index) {
+            const Timing timing = TimeInitialize(dll, WideFromAnsi(modules[index].ansiPath));
+            seconds[index].push_back(timing.seconds);
+            withDuration[index] = withDuration[index] && timing.withDuration;
+        }
+    }
+
+    std::printf("IInitializeWithStream::Initialize, ms (%d runs each):\n", reps);
+    std::printf("%-22s %10s %10s  %s\n", "module", "median", "max", "duration");
+    std::vector<double> everyRun;
+    for (std::size_t index = 0; index < modules.size(); ++index) {
+        everyRun.insert(everyRun.end(), seconds[index].begin(), seconds[index].end());
+        std::printf("%-22s %10.2f %10.2f  %s\n", modules[index].name.c_str(), Median(seconds[index]) * 1000.0,
+                    *std::max_element(seconds[index].begin(), seconds[index].end()) * 1000.0,
+                    withDuration[index] ? "always" : "not always");
+    }
+    std::printf("%-22s %10.2f %10.2f\n", "every run", Median(everyRun) * 1000.0,
+                *std::max_element(everyRun.begin(), everyRun.end()) * 1000.0);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    try {
+        return Run(argc, argv);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "initialize_benchmark: %s\n", error.what());
+        return 1;
+    }
+}
