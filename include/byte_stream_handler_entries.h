@@ -8,3 +8,10 @@ constexpr char kByteStreamHandlersKey[] = "SOFTWARE\\Microsoft\\Windows Media Fo
 
 // The data of our values: the handler's description.
 constexpr char kByteStreamHandlerDescription[] = "Tralmo Module Byte Stream Handler";
+
+// The MIME types the handler is registered for besides the filter's own
+// (registry_entries::kContentType, "audio/mod"): those the freedesktop shared
+// MIME database gives the four formats, which other programs and servers
+// name them by.
+constexpr const char* kByteStreamHandlerMimeTypes[] = {"audio/x-it", "audio/x-xm", "audio/x-s3m",
+                                                       "audio/x-mod"};

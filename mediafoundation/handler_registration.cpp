@@ -12,7 +12,8 @@
 
 namespace {
 
-// The subkeys we write, in this order: the extensions, then the MIME type.
+// The subkeys we write, in this order: the extensions, the filter's MIME
+// type, then the other MIME types.
 template <typename Visit> HRESULT ForEachHandlerKey(Visit visit)
 {
     for (const char* extension : kModuleExtensions) {
@@ -21,7 +22,14 @@ template <typename Visit> HRESULT ForEachHandlerKey(Visit visit)
             return hr;
         }
     }
-    return visit(registry_entries::kContentType);
+    HRESULT hr = visit(registry_entries::kContentType);
+    for (const char* mimeType : kByteStreamHandlerMimeTypes) {
+        if (FAILED(hr)) {
+            return hr;
+        }
+        hr = visit(mimeType);
+    }
+    return hr;
 }
 
 std::string HandlerKeyPath(const char* name)

@@ -1,7 +1,7 @@
 // The entries that make Media Foundation's source resolver pick our handler:
-// under HKLM's ByteStreamHandlers key, a subkey for each module extension and
-// for the MIME type the filter registers, each with a value named by our
-// class identifier. Other handlers' values under the same keys are left alone.
+// under HKLM's ByteStreamHandlers key, a subkey for each module extension, for
+// the MIME type the filter registers and for the formats' other MIME types,
+// each with a value named by our class identifier. Other handlers' values under the same keys are left alone.
 #pragma once
 
 #include <windows.h>

@@ -5,9 +5,11 @@
 #include "mf_test_fixture.h"
 
 #include "byte_stream_handler_clsid.h"
+#include "byte_stream_handler_entries.h"
 #include "completion_callback.h"
 #include "hostile_modules.h"
 #include "mf_declarations.h"
+#include "registry_entries.h"
 #include "test_byte_stream.h"
 
 #include <mfapi.h>
@@ -15,6 +17,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -267,5 +270,52 @@ TEST_F(Handler, TheResolverPassesOnARefusal)
     ComPtr<IMFMediaSource> source;
     EXPECT_EQ(CreateSourceFromPath(path, source), MF_E_UNSUPPORTED_BYTESTREAM_TYPE);
 }
+
+// Under a name that says nothing (a download's, say), the resolver finds our
+// handler by the stream's MIME type alone.
+class HandlerByMimeType : public MediaFoundationTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(HandlerByMimeType, IsWhatTheResolverPicksForAStreamOfThatType)
+{
+    const std::string path = Write(module_writer::SimpleModule(ModuleFormat::Xm), "download");
+    const std::string unnamedPath = path.substr(0, path.rfind('.')) + ".bin";
+    ASSERT_TRUE(MoveFileA(path.c_str(), unnamedPath.c_str()));
+    ComPtr<IMFByteStream> stream;
+    ASSERT_EQ(MFCreateFile(MF_ACCESSMODE_READ, MF_OPENMODE_FAIL_IF_NOT_EXIST, MF_FILEFLAGS_NONE,
+                           WidePath(unnamedPath).c_str(), stream.Receive()),
+              S_OK);
+    ComPtr<IMFAttributes> attributes;
+    ASSERT_EQ(stream.As(&attributes), S_OK);
+    const std::string mimeType = GetParam();
+    ASSERT_EQ(attributes->SetString(MF_BYTESTREAM_CONTENT_TYPE, WidePath(mimeType).c_str()), S_OK);
+
+    ComPtr<IMFSourceResolver> resolver;
+    ASSERT_EQ(MFCreateSourceResolver(resolver.Receive()), S_OK);
+    MF_OBJECT_TYPE type = MF_OBJECT_INVALID;
+    ComPtr<IUnknown> object;
+    ASSERT_EQ(resolver->CreateObjectFromByteStream(stream.Get(), WidePath(unnamedPath).c_str(),
+                                                   MF_RESOLUTION_MEDIASOURCE, nullptr, &type,
+                                                   object.Receive()),
+              S_OK);
+    EXPECT_EQ(type, MF_OBJECT_MEDIASOURCE);
+    ComPtr<IMFMediaSource> source;
+    ASSERT_EQ(object->QueryInterface(IID_IMFMediaSource, source.ReceiveVoid()), S_OK);
+    EXPECT_EQ(source->Shutdown(), S_OK);
+}
+
+std::vector<const char*> HandlerMimeTypes()
+{
+    std::vector<const char*> types = {registry_entries::kContentType};
+    types.insert(types.end(), std::begin(kByteStreamHandlerMimeTypes), std::end(kByteStreamHandlerMimeTypes));
+    return types;
+}
+
+INSTANTIATE_TEST_SUITE_P(MimeTypes, HandlerByMimeType, ::testing::ValuesIn(HandlerMimeTypes()),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             std::string name = info.param;
+                             std::replace_if(
+                                 name.begin(), name.end(), [](char c) { return !std::isalnum(c); }, '_');
+                             return name;
+                         });
 
 } // namespace

@@ -61,6 +61,9 @@ void ForgetMediaFoundationRegistration()
         DeleteRegistryTree(HKEY_LOCAL_MACHINE, HandlerKeyPath(extension));
     }
     DeleteRegistryTree(HKEY_LOCAL_MACHINE, HandlerKeyPath(registry_entries::kContentType));
+    for (const char* mimeType : kByteStreamHandlerMimeTypes) {
+        DeleteRegistryTree(HKEY_LOCAL_MACHINE, HandlerKeyPath(mimeType));
+    }
 }
 
 HRESULT MediaFoundationDllCanUnloadNow()

@@ -22,6 +22,7 @@ std::vector<std::string> HandlerKeyNames()
 {
     std::vector<std::string> names(std::begin(kModuleExtensions), std::end(kModuleExtensions));
     names.push_back(registry_entries::kContentType);
+    names.insert(names.end(), std::begin(kByteStreamHandlerMimeTypes), std::end(kByteStreamHandlerMimeTypes));
     return names;
 }
 
