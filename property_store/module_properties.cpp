@@ -76,14 +76,18 @@ HRESULT ReadModuleProperties(const void* data, std::size_t sizeBytes, std::chron
 
 std::wstring WindowsTextFromModuleText(const char* text)
 {
-    const std::wstring wide = WideFromAnsi(text);
+    return WithWindowsLineBreaks(WideFromAnsi(text));
+}
+
+std::wstring WithWindowsLineBreaks(const std::wstring& text)
+{
     std::wstring windowsText;
-    windowsText.reserve(wide.size());
-    for (std::size_t i = 0; i < wide.size(); ++i) {
-        const wchar_t character = wide[i];
+    windowsText.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const wchar_t character = text[i];
         if (character == L'\r' || character == L'\n') {
             windowsText += L"\r\n";
-            if (character == L'\r' && i + 1 < wide.size() && wide[i + 1] == L'\n') {
+            if (character == L'\r' && i + 1 < text.size() && text[i + 1] == L'\n') {
                 ++i;
             }
             continue;

@@ -37,23 +37,19 @@ CUnknown* ModulePropertyStore::CreateInstance(LPUNKNOWN outer, HRESULT* result)
     }
 }
 
-HRESULT ModulePropertyStore::CreateForModule(const void* data, std::size_t sizeBytes, REFIID riid, void** ppv)
+HRESULT ModulePropertyStore::CreateWithProperties(const ModuleProperties& properties, REFIID riid, void** ppv)
 {
     if (ppv == nullptr) {
         return E_POINTER;
     }
     *ppv = nullptr;
     try {
-        ModulePropertyStore* created = new ModulePropertyStore(nullptr);
         // The reference that keeps it while it is filled.
-        ComPtr<IPropertyStore> store(static_cast<IPropertyStore*>(created));
-        HRESULT hr = S_OK;
+        ComPtr<IPropertyStore> store(new ModulePropertyStore(nullptr));
+        ModulePropertyStore* created = static_cast<ModulePropertyStore*>(store.Get());
         {
             ScopedLock lock(created->lock_);
-            hr = created->InitializeFromModule(data, sizeBytes);
-        }
-        if (FAILED(hr)) {
-            return hr;
+            created->Fill(properties);
         }
         return store->QueryInterface(riid, ppv);
     } catch (const std::bad_alloc&) {
@@ -107,23 +103,24 @@ HRESULT STDMETHODCALLTYPE ModulePropertyStore::Initialize(IStream* stream, DWORD
     }
     try {
         std::vector<std::uint8_t> contents;
-        const HRESULT hr = ReadStreamContents(stream, kMostModuleBytes, contents);
+        HRESULT hr = ReadStreamContents(stream, kMostModuleBytes, contents);
         if (FAILED(hr)) {
             return hr;
         }
-        return InitializeFromModule(contents.data(), contents.size());
+        ModuleProperties module;
+        hr = ReadModuleProperties(contents.data(), contents.size(), kLengthMeasurementBound, module);
+        if (FAILED(hr)) {
+            return hr;
+        }
+        Fill(module);
+        return S_OK;
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }
 }
 
-HRESULT ModulePropertyStore::InitializeFromModule(const void* data, std::size_t sizeBytes)
+void ModulePropertyStore::Fill(const ModuleProperties& module)
 {
-    ModuleProperties module;
-    const HRESULT hr = ReadModuleProperties(data, sizeBytes, kLengthMeasurementBound, module);
-    if (FAILED(hr)) {
-        return hr;
-    }
     std::vector<Property> properties;
     if (!module.Title.empty()) {
         properties.push_back({PKEY_Title, module.Title});
@@ -136,7 +133,6 @@ HRESULT ModulePropertyStore::InitializeFromModule(const void* data, std::size_t 
     }
     properties_ = std::move(properties);
     initialized_ = true;
-    return S_OK;
 }
 
 const ModulePropertyStore::Property* ModulePropertyStore::Find(REFPROPERTYKEY key) const

@@ -1,7 +1,7 @@
 // A read-only property store over one module: System.Title, System.Media.Duration
 // and System.Comment, from its title, length and song message. As a property
 // handler it is initialised once from a stream (the search indexer's way: a
-// stream, never a path); a media source hands out one made from the module
+// stream, never a path); a media source hands out one filled from the module
 // it holds.
 //
 // lock_ guards initialized_ and properties_: Initialize fills them under it,
@@ -30,10 +30,9 @@ public:
     // For the factory table: a store not yet initialised.
     static CUnknown* CreateInstance(LPUNKNOWN outer, HRESULT* result);
 
-    // A store already holding the properties of the `sizeBytes` bytes at
-    // `data`, as interface `riid`. The results of Initialize for the bytes;
-    // E_POINTER; E_NOINTERFACE.
-    static HRESULT CreateForModule(const void* data, std::size_t sizeBytes, REFIID riid, void** ppv);
+    // A store already holding `properties` (of a module a media source has
+    // read), as interface `riid`. E_POINTER; E_NOINTERFACE; E_OUTOFMEMORY.
+    static HRESULT CreateWithProperties(const ModuleProperties& properties, REFIID riid, void** ppv);
 
     // IUnknown: through the owner.
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
@@ -64,8 +63,8 @@ public:
 private:
     explicit ModulePropertyStore(LPUNKNOWN outer);
 
-    // Fills the store from a module's bytes. Caller holds lock_.
-    HRESULT InitializeFromModule(const void* data, std::size_t sizeBytes);
+    // Fills the store and marks it initialised. Caller holds lock_.
+    void Fill(const ModuleProperties& properties);
 
     struct Property {
         PROPERTYKEY key;

@@ -3,6 +3,7 @@
 // Explorer use it: the keys and values for modules of each format, the
 // duration against the filter's for the same file, and what it refuses.
 #include "filter_fixture.h"
+#include "heap_usage.h"
 #include "module_properties.h"
 #include "property_handler_dll.h"
 
@@ -10,6 +11,7 @@
 
 #include <propkey.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -298,6 +300,47 @@ TEST_F(PropertyStoreTest, NullPointersAndTheDllsLifetime)
         EXPECT_TRUE(ReadStore(store.Get()).empty());
     }
     EXPECT_EQ(dll_.CanUnloadNow(), S_OK);
+}
+
+// Growth in heap bytes over 100 runs of `scenario`, after one run that lets
+// lazily made state settle.
+std::ptrdiff_t HeapGrowthOver(const std::function<void()>& scenario)
+{
+    scenario();
+    const std::size_t before = HeapBytesInUse();
+    for (int i = 0; i < 100; ++i) {
+        scenario();
+    }
+    return static_cast<std::ptrdiff_t>(HeapBytesInUse()) - static_cast<std::ptrdiff_t>(before);
+}
+
+TEST_F(PropertyStoreTest, NothingIsLeftBehindByAStoreOrARefusal)
+{
+    const std::wstring path = Write(Described(ShortModule(ModuleFormat::It, 1.0), "Title", "a\rmessage"));
+    const std::vector<std::uint8_t> junk = Text("IMPM but nothing that follows makes a module");
+    const std::vector<std::uint8_t> hoursLong = module_writer::WriteModule(HoursLongModule());
+
+    EXPECT_EQ(HeapGrowthOver([&] {
+                  const ComPtr<IPropertyStore> store = StoreOver(path);
+                  ASSERT_TRUE(store);
+                  EXPECT_EQ(ReadStore(store.Get()).size(), 3u);
+              }),
+              0);
+    EXPECT_EQ(HeapGrowthOver([&] {
+                  const ComPtr<IInitializeWithStream> handler = NewHandler();
+                  EXPECT_EQ(handler->Initialize(MemoryStream(junk).Get(), STGM_READ),
+                            HRESULT_FROM_WIN32(ERROR_BAD_FORMAT));
+              }),
+              0);
+    // A measurement given up at its bound lets go of its renderer.
+    EXPECT_EQ(HeapGrowthOver([&] {
+                  ModuleProperties properties;
+                  EXPECT_EQ(ReadModuleProperties(hoursLong.data(), hoursLong.size(),
+                                                 std::chrono::milliseconds(1), properties),
+                            S_OK);
+                  EXPECT_FALSE(properties.DurationReference);
+              }),
+              0);
 }
 
 } // namespace
