@@ -11,8 +11,10 @@
 // Without modules it plays the streaming benchmark's modules. It loads the
 // tralmo_mf.dll of its build tree by path (no registration needed). A
 // figure, not a test.
+#include "benchmark_failure.h"
 #include "benchmark_figures.h"
 #include "benchmark_modules.h"
+#include "com_server_dll.h"
 #include "raw_dumb.h"
 
 #include <byte_stream_handler_clsid.h>
@@ -44,37 +46,13 @@ namespace {
 constexpr long kRawBlockFrames = 4096; // the source's samples at the default BufferSize
 constexpr DWORD kCreationTimeoutMilliseconds = 600000;
 
-[[noreturn]] void Fail(const char* what, HRESULT hr)
-{
-    char text[160];
-    std::snprintf(text, sizeof(text), "%s failed (0x%08lX)", what, static_cast<unsigned long>(hr));
-    throw std::runtime_error(text);
-}
-
 // tralmo_mf.dll loaded by its path and its handler made by its own factory.
 class MediaFoundationDll {
 public:
-    explicit MediaFoundationDll(const std::wstring& path) : module_(LoadLibraryW(path.c_str()))
+    explicit MediaFoundationDll(const std::wstring& path)
+        : dll_(path, CLSID_ModuleByteStreamHandler),
+          handler_(dll_.New<IMFByteStreamHandler>(IID_IMFByteStreamHandler, "the handler's creation"))
     {
-        if (module_ == nullptr) {
-            throw std::runtime_error("tralmo_mf.dll cannot be loaded");
-        }
-        using GetClassObject = HRESULT(WINAPI*)(REFCLSID, REFIID, void**);
-        const auto getClassObject = reinterpret_cast<GetClassObject>(
-            reinterpret_cast<void*>(GetProcAddress(module_, "DllGetClassObject")));
-        if (getClassObject == nullptr) {
-            throw std::runtime_error("tralmo_mf.dll has no DllGetClassObject");
-        }
-        ComPtr<IClassFactory> factory;
-        HRESULT hr = getClassObject(CLSID_ModuleByteStreamHandler, IID_IClassFactory, factory.ReceiveVoid());
-        if (FAILED(hr)) {
-            Fail("DllGetClassObject", hr);
-        }
-        hr = factory->CreateInstance(nullptr, IID_IMFByteStreamHandler,
-                                     reinterpret_cast<void**>(handler_.Receive()));
-        if (FAILED(hr)) {
-            Fail("the handler's creation", hr);
-        }
     }
 
     // A source over the file, as the source resolver would have it made.
@@ -112,7 +90,7 @@ public:
     }
 
 private:
-    HMODULE module_ = nullptr; // stays loaded, as COM would keep it
+    ComServerDll dll_;
     ComPtr<IMFByteStreamHandler> handler_;
 };
 

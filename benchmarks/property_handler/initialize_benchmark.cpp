@@ -10,8 +10,10 @@
 // Without modules it times the streaming benchmark's modules. It loads the
 // tralmo_props.dll of its build tree by path (no registration needed). A
 // figure, not a test.
+#include "benchmark_failure.h"
 #include "benchmark_figures.h"
 #include "benchmark_modules.h"
+#include "com_server_dll.h"
 
 #include <com_ptr.h>
 #include <property_handler_clsid.h>
@@ -33,57 +35,6 @@
 
 namespace {
 
-[[noreturn]] void Fail(const char* what, HRESULT hr)
-{
-    char text[160];
-    std::snprintf(text, sizeof(text), "%s failed (0x%08lX)", what, static_cast<unsigned long>(hr));
-    throw std::runtime_error(text);
-}
-
-// tralmo_props.dll loaded by its path, its handlers made by its own factory.
-class PropertyHandlerDll {
-public:
-    explicit PropertyHandlerDll(const std::wstring& path) : module_(LoadLibraryW(path.c_str()))
-    {
-        if (module_ == nullptr) {
-            throw std::runtime_error("tralmo_props.dll cannot be loaded");
-        }
-        using GetClassObject = HRESULT(STDAPICALLTYPE*)(REFCLSID, REFIID, void**);
-        const auto getClassObject = reinterpret_cast<GetClassObject>(
-            reinterpret_cast<void*>(GetProcAddress(module_, "DllGetClassObject")));
-        if (getClassObject == nullptr) {
-            throw std::runtime_error("tralmo_props.dll has no DllGetClassObject");
-        }
-        const HRESULT hr =
-            getClassObject(CLSID_ModulePropertyHandler, IID_IClassFactory, factory_.ReceiveVoid());
-        if (FAILED(hr)) {
-            Fail("DllGetClassObject", hr);
-        }
-    }
-    ~PropertyHandlerDll()
-    {
-        factory_ = nullptr;
-        FreeLibrary(module_);
-    }
-    PropertyHandlerDll(const PropertyHandlerDll&) = delete;
-    PropertyHandlerDll& operator=(const PropertyHandlerDll&) = delete;
-
-    ComPtr<IInitializeWithStream> NewHandler() const
-    {
-        ComPtr<IInitializeWithStream> handler;
-        const HRESULT hr =
-            factory_->CreateInstance(nullptr, IID_IInitializeWithStream, handler.ReceiveVoid());
-        if (FAILED(hr)) {
-            Fail("CreateInstance", hr);
-        }
-        return handler;
-    }
-
-private:
-    HMODULE module_;
-    ComPtr<IClassFactory> factory_;
-};
-
 std::wstring BuildFileWindowsPath(const char* unixPath)
 {
     return L"Z:" + WideFromAnsi(unixPath);
@@ -94,9 +45,10 @@ struct Timing {
     bool withDuration = false;
 };
 
-Timing TimeInitialize(const PropertyHandlerDll& dll, const std::wstring& path)
+Timing TimeInitialize(const ComServerDll& dll, const std::wstring& path)
 {
-    const ComPtr<IInitializeWithStream> handler = dll.NewHandler();
+    const ComPtr<IInitializeWithStream> handler =
+        dll.New<IInitializeWithStream>(IID_IInitializeWithStream, "the handler's creation");
     ComPtr<IStream> stream;
     HRESULT hr = SHCreateStreamOnFileEx(path.c_str(), STGM_READ | STGM_SHARE_DENY_WRITE,
                                         FILE_ATTRIBUTE_NORMAL, FALSE, nullptr, stream.Receive());
@@ -138,7 +90,7 @@ int Run(int argc, char** argv)
     if (modules.empty()) {
         modules = WriteBenchmarkModules(folder.Path());
     }
-    const PropertyHandlerDll dll(BuildFileWindowsPath(TRALMO_PROPS_DLL_UNIX_PATH));
+    const ComServerDll dll(BuildFileWindowsPath(TRALMO_PROPS_DLL_UNIX_PATH), CLSID_ModulePropertyHandler);
 
     std::vector<std::vector<double>> seconds(modules.size());
     std::vector<bool> withDuration(modules.size(), true);

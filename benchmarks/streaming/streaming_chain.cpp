@@ -18,13 +18,6 @@ ComPtr<IBaseFilter> WineFilter(REFCLSID classId, const char* name)
 
 } // namespace
 
-void Fail(const std::string& what, HRESULT hr)
-{
-    char code[16];
-    std::snprintf(code, sizeof code, "0x%08lx", static_cast<unsigned long>(hr));
-    throw std::runtime_error(what + " failed: " + code);
-}
-
 StreamingChain::StreamingChain(ISampleGrabberCB* callback)
 {
     HRESULT hr = CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,

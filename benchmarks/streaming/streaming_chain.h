@@ -2,6 +2,8 @@
 // Wine's own without a clock: samples go as fast as the source makes them.
 #pragma once
 
+#include "benchmark_failure.h"
+
 #include <com_ptr.h>
 #include <find_pin.h>
 
@@ -38,6 +40,3 @@ private:
     ComPtr<IBaseFilter> renderer_;
     ComPtr<IPin> sourceOutput_;
 };
-
-// A thrown error naming the call that failed and its result.
-[[noreturn]] void Fail(const std::string& what, HRESULT hr);

@@ -2,6 +2,8 @@
 // its filters made through its own class factory (no registration needed).
 #pragma once
 
+#include "com_server_dll.h"
+
 #include <com_ptr.h>
 
 #include <windows.h>
@@ -12,14 +14,10 @@
 class TralmoDll {
 public:
     explicit TralmoDll(const std::wstring& path);
-    ~TralmoDll();
-    TralmoDll(const TralmoDll&) = delete;
-    TralmoDll& operator=(const TralmoDll&) = delete;
 
     // A new "Tralmo Source Filter"; it reads the settings as it is made.
     ComPtr<IBaseFilter> NewFilter();
 
 private:
-    HMODULE module_ = nullptr;
-    ComPtr<IClassFactory> factory_;
+    ComServerDll dll_;
 };
