@@ -52,3 +52,20 @@ private:
 // Hands out `object` as the interface pointer for a QueryInterface that
 // matched, adding a reference through its owner. `ppv` must not be null.
 HRESULT GetInterface(LPUNKNOWN object, void** ppv);
+
+// The IUnknown of every COM interface a class of ours implements, forwarded to
+// the object's owner, as aggregation asks. A class derives from
+// ForwardingUnknown<Base, Interfaces...> in place of Base and Interfaces
+// (Base is CUnknown or a class built on it) and answers its own interfaces in
+// NonDelegatingQueryInterface.
+template <class Base, class... Interfaces> class ForwardingUnknown : public Base, public Interfaces... {
+public:
+    using Base::Base;
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override
+    {
+        return this->GetOwner()->QueryInterface(riid, ppv);
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return this->GetOwner()->AddRef(); }
+    ULONG STDMETHODCALLTYPE Release() override { return this->GetOwner()->Release(); }
+};

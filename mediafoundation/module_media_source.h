@@ -2,19 +2,22 @@
 // presentation with one PCM audio stream in the format the settings give.
 //
 // Commands (Start, Pause, Stop, a rate) are checked on the caller's thread
-// and carried out, in order, on a Media Foundation work queue, by one
-// operations run at a time; that run also renders the samples the stream's
-// requests ask for, each one ahead of its request while the stream plays. Events go out from that run only,
-// and never with a lock held. lock_ guards the command queue, the requests and the state the callers' checks
-// read; the fields the run alone uses are marked so. The playback state's own lock is taken only by the run,
-// never while lock_ is held.
+// and carried out, in order, on a Media Foundation work queue, by one run of
+// operations at a time; that run also serves the stream's requests, with a
+// sample rendered ahead of each while the stream plays. Events go out from
+// that run only, and never with a lock held. lock_ guards the command queue,
+// the requests and the state the callers' checks read; the fields the run
+// alone uses are marked so. The playback state's own lock is taken only by
+// the run, never while lock_ is held.
 #pragma once
 
-#include "critical_section.h"
 #include "com_ptr.h"
+#include "critical_section.h"
 #include "member_async_callback.h"
 #include "module_media_stream.h"
-#include "playback_state.h"
+#include "queued_event_generator.h"
+#include "source_playback.h"
+#include "stream_host.h"
 #include "unknown.h"
 
 #include <windows.h>
@@ -22,15 +25,12 @@
 
 #include <cstdint>
 #include <deque>
-#include <string>
 #include <vector>
 
-class ModuleMediaSource : public CUnknown,
-                          public IMFMediaSource,
-                          public IMFGetService,
-                          public IMFRateSupport,
-                          public IMFRateControl,
-                          public IMFMetadataProvider {
+class ModuleMediaSource
+    : public ForwardingUnknown<CUnknown, QueuedEventGenerator<IMFMediaSource>, IMFGetService, IMFRateSupport,
+                               IMFRateControl, IMFMetadataProvider>,
+      private StreamHost {
 public:
     // A new source over the module in `module` (copied by DUMB), with the
     // settings as they are now: S_OK and the source, or
@@ -38,18 +38,9 @@ public:
     // E_OUTOFMEMORY, or Media Foundation's failure.
     static HRESULT Create(const std::vector<std::uint8_t>& module, IMFMediaSource** source);
 
-    // IUnknown: through the owner.
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
-    ULONG STDMETHODCALLTYPE AddRef() override;
-    ULONG STDMETHODCALLTYPE Release() override;
+    // IUnknown through the owner (ForwardingUnknown); IMFMediaEventGenerator
+    // through the source's queue (QueuedEventGenerator).
     HRESULT STDMETHODCALLTYPE NonDelegatingQueryInterface(REFIID riid, void** ppv) override;
-
-    // IMFMediaEventGenerator: the source's queue (MF_E_SHUTDOWN once shut down).
-    HRESULT STDMETHODCALLTYPE GetEvent(DWORD flags, IMFMediaEvent** event) override;
-    HRESULT STDMETHODCALLTYPE BeginGetEvent(IMFAsyncCallback* callback, IUnknown* state) override;
-    HRESULT STDMETHODCALLTYPE EndGetEvent(IMFAsyncResult* result, IMFMediaEvent** event) override;
-    HRESULT STDMETHODCALLTYPE QueueEvent(MediaEventType type, REFGUID extendedType, HRESULT status,
-                                         const PROPVARIANT* value) override;
 
     // IMFMediaSource
     HRESULT STDMETHODCALLTYPE GetCharacteristics(DWORD* characteristics) override;
@@ -74,17 +65,18 @@ public:
     HRESULT STDMETHODCALLTYPE GetMFMetadata(IMFPresentationDescriptor* descriptor, DWORD streamIdentifier,
                                             DWORD flags, IMFMetadata** metadata) override;
 
-    // For the stream.
-    HRESULT RequestSample(IUnknown* token);
-    // MF_E_SHUTDOWN after Shutdown, else S_OK. Takes lock_.
-    HRESULT CheckNotShutDown();
-
 private:
     ModuleMediaSource();
-    // Ends the playback, which writes the settings back.
-    ~ModuleMediaSource() override;
+    ~ModuleMediaSource() override = default;
     HRESULT Initialize(const std::vector<std::uint8_t>& module);
     HRESULT CreateDescriptor();
+
+    // StreamHost: what the stream is given of the source.
+    IMFMediaSource* Source() override { return this; }
+    HRESULT QueueSampleRequest(IUnknown* token) override;
+
+    // MF_E_SHUTDOWN after Shutdown, else S_OK. Takes lock_.
+    HRESULT CheckNotShutDown();
 
     enum class State { Stopped, Paused, Started, ShutDown };
 
@@ -107,19 +99,11 @@ private:
     void RunOperations(IMFAsyncResult* result);
     void Carry(const Command& command);
     void ApplyStart(const Command& command);
-    // Renders one sample for the oldest request and sends it, or the end.
-    // False when there is nothing to serve.
+    // Sends one sample for the oldest request, or the end. False when there
+    // is nothing to serve.
     bool ServeOneRequest();
-    // Renders the next sample ahead of its request, while the client works
-    // on the last one. The run's own work; no event goes out.
-    void RenderAhead();
-    // Whether RenderAhead has something to do. The run's fields only.
+    // Whether the run has a sample to render ahead. The run's fields only.
     bool WantsRenderAhead() const;
-
-    // Frames of one media sample: block_frames::FramesPerBlock of the
-    // BufferSize setting for a consumer that asks for no number, within
-    // what one block can hold.
-    std::int32_t FramesPerSample() const;
 
     CriticalSection lock_;
     State requestedState_ = State::Stopped; // as the commands accepted so far leave it
@@ -135,14 +119,8 @@ private:
     bool streamActive_ = false;
     bool streamStartedBefore_ = false;
     std::uint32_t restartsCarried_ = 0;
-    REFERENCE_TIME startReference_ = 0; // presentation time of the last restart
-    ComPtr<IMFSample> renderedAhead_;   // the next sample, rendered before its request
-    bool endRenderedAhead_ = false;     // rendering ahead found the module's end
+    SourcePlayback playback_;
 
-    PlaybackState playback_;
-    std::wstring title_;
-    std::wstring songMessage_;
-    ComPtr<IMFMediaEventQueue> events_;
     ComPtr<IMFPresentationDescriptor> descriptor_;
     ModuleMediaStream stream_;
     MemberAsyncCallback<ModuleMediaSource, &ModuleMediaSource::RunOperations> runCallback_;

@@ -1,13 +1,11 @@
 #include "module_media_stream.h"
 
-#include "module_media_source.h"
-
-#include <mfapi.h>
+#include <mferror.h>
 
 HRESULT ModuleMediaStream::Initialize(IMFStreamDescriptor* descriptor)
 {
     descriptor_ = ComPtr<IMFStreamDescriptor>(descriptor);
-    return MFCreateEventQueue(events_.Receive());
+    return CreateEventQueue();
 }
 
 HRESULT STDMETHODCALLTYPE ModuleMediaStream::QueryInterface(REFIID riid, void** ppv)
@@ -27,33 +25,12 @@ HRESULT STDMETHODCALLTYPE ModuleMediaStream::QueryInterface(REFIID riid, void** 
 
 ULONG STDMETHODCALLTYPE ModuleMediaStream::AddRef()
 {
-    return source_.GetOwner()->AddRef();
+    return host_.Source()->AddRef();
 }
 
 ULONG STDMETHODCALLTYPE ModuleMediaStream::Release()
 {
-    return source_.GetOwner()->Release();
-}
-
-HRESULT STDMETHODCALLTYPE ModuleMediaStream::GetEvent(DWORD flags, IMFMediaEvent** event)
-{
-    return events_->GetEvent(flags, event);
-}
-
-HRESULT STDMETHODCALLTYPE ModuleMediaStream::BeginGetEvent(IMFAsyncCallback* callback, IUnknown* state)
-{
-    return events_->BeginGetEvent(callback, state);
-}
-
-HRESULT STDMETHODCALLTYPE ModuleMediaStream::EndGetEvent(IMFAsyncResult* result, IMFMediaEvent** event)
-{
-    return events_->EndGetEvent(result, event);
-}
-
-HRESULT STDMETHODCALLTYPE ModuleMediaStream::QueueEvent(MediaEventType type, REFGUID extendedType,
-                                                        HRESULT status, const PROPVARIANT* value)
-{
-    return events_->QueueEventParamVar(type, extendedType, status, value);
+    return host_.Source()->Release();
 }
 
 HRESULT STDMETHODCALLTYPE ModuleMediaStream::GetMediaSource(IMFMediaSource** source)
@@ -62,11 +39,10 @@ HRESULT STDMETHODCALLTYPE ModuleMediaStream::GetMediaSource(IMFMediaSource** sou
         return E_POINTER;
     }
     *source = nullptr;
-    const HRESULT hr = source_.CheckNotShutDown();
-    if (FAILED(hr)) {
-        return hr;
+    if (shutDown_) {
+        return MF_E_SHUTDOWN;
     }
-    *source = &source_;
+    *source = host_.Source();
     (*source)->AddRef();
     return S_OK;
 }
@@ -77,9 +53,8 @@ HRESULT STDMETHODCALLTYPE ModuleMediaStream::GetStreamDescriptor(IMFStreamDescri
         return E_POINTER;
     }
     *descriptor = nullptr;
-    const HRESULT hr = source_.CheckNotShutDown();
-    if (FAILED(hr)) {
-        return hr;
+    if (shutDown_) {
+        return MF_E_SHUTDOWN;
     }
     descriptor_.CopyTo(descriptor);
     return S_OK;
@@ -87,11 +62,11 @@ HRESULT STDMETHODCALLTYPE ModuleMediaStream::GetStreamDescriptor(IMFStreamDescri
 
 HRESULT STDMETHODCALLTYPE ModuleMediaStream::RequestSample(IUnknown* token)
 {
-    return source_.RequestSample(token);
+    return host_.QueueSampleRequest(token);
 }
 
-void ModuleMediaStream::ShutdownEvents()
+void ModuleMediaStream::Shutdown()
 {
-    // Ignored on purpose: a queue that will not shut down has nobody to tell.
-    events_->Shutdown();
+    shutDown_ = true;
+    ShutdownEventQueue();
 }

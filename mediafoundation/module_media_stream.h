@@ -1,19 +1,22 @@
 // The media source's one audio stream. It is part of its source, as a pin is
-// part of its filter: its references are the source's, and every request
-// goes to the source, which holds the state and renders the samples. Its own
-// event queue, made once, is all it owns.
+// part of its filter: its references are the source's, its requests go to
+// the source through StreamHost, and the source drives it (the events it
+// sends on the stream's queue, its shutdown). Its own event queue, its
+// descriptor and whether it is shut down are all it keeps.
 #pragma once
 
 #include "com_ptr.h"
+#include "queued_event_generator.h"
+#include "stream_host.h"
 
 #include <windows.h>
 #include <mfidl.h>
 
-class ModuleMediaSource;
+#include <atomic>
 
-class ModuleMediaStream : public IMFMediaStream {
+class ModuleMediaStream : public QueuedEventGenerator<IMFMediaStream> {
 public:
-    explicit ModuleMediaStream(ModuleMediaSource& source) : source_(source) {}
+    explicit ModuleMediaStream(StreamHost& host) : host_(host) {}
     ModuleMediaStream(const ModuleMediaStream&) = delete;
     ModuleMediaStream& operator=(const ModuleMediaStream&) = delete;
 
@@ -26,24 +29,17 @@ public:
     ULONG STDMETHODCALLTYPE AddRef() override;
     ULONG STDMETHODCALLTYPE Release() override;
 
-    // IMFMediaEventGenerator: the stream's queue (MF_E_SHUTDOWN once shut down).
-    HRESULT STDMETHODCALLTYPE GetEvent(DWORD flags, IMFMediaEvent** event) override;
-    HRESULT STDMETHODCALLTYPE BeginGetEvent(IMFAsyncCallback* callback, IUnknown* state) override;
-    HRESULT STDMETHODCALLTYPE EndGetEvent(IMFAsyncResult* result, IMFMediaEvent** event) override;
-    HRESULT STDMETHODCALLTYPE QueueEvent(MediaEventType type, REFGUID extendedType, HRESULT status,
-                                         const PROPVARIANT* value) override;
-
-    // IMFMediaStream
+    // IMFMediaStream (MF_E_SHUTDOWN once shut down)
     HRESULT STDMETHODCALLTYPE GetMediaSource(IMFMediaSource** source) override;
     HRESULT STDMETHODCALLTYPE GetStreamDescriptor(IMFStreamDescriptor** descriptor) override;
     HRESULT STDMETHODCALLTYPE RequestSample(IUnknown* token) override;
 
-    // For the source: the queue events go out on, and its shutdown.
-    IMFMediaEventQueue* Events() const { return events_.Get(); }
-    void ShutdownEvents();
+    // For the source: from now on every call gives MF_E_SHUTDOWN, and the
+    // event queue is shut down.
+    void Shutdown();
 
 private:
-    ModuleMediaSource& source_;
-    ComPtr<IMFMediaEventQueue> events_;
+    StreamHost& host_;
     ComPtr<IMFStreamDescriptor> descriptor_;
+    std::atomic<bool> shutDown_{false};
 };

@@ -1,0 +1,116 @@
+#include "source_playback.h"
+
+#include "block_frames.h"
+#include "module_sample.h"
+#include "pcm_format.h"
+#include "pcm_media_type.h"
+
+#include <mferror.h>
+#include <oleauto.h>
+
+#include <algorithm>
+
+namespace {
+
+// A text of the module; one it lacks (kNoSuchText) is an empty one here.
+std::wstring TakeText(HRESULT found, BSTR text)
+{
+    std::wstring result;
+    if (SUCCEEDED(found) && text != nullptr) {
+        result.assign(text, SysStringLen(text));
+    }
+    SysFreeString(text);
+    return result;
+}
+
+} // namespace
+
+SourcePlayback::SourcePlayback()
+{
+    playback_.InitPlayback();
+}
+
+SourcePlayback::~SourcePlayback()
+{
+    playback_.ShutdownPlayback();
+}
+
+HRESULT SourcePlayback::Load(const std::vector<std::uint8_t>& module)
+{
+    if (!playback_.LoadModuleFromMemory(module.data(), module.size())) {
+        return MF_E_UNSUPPORTED_BYTESTREAM_TYPE;
+    }
+    BSTR text = nullptr;
+    HRESULT found = playback_.GetTagText("TITLE", &text);
+    title_ = TakeText(found, text);
+    text = nullptr;
+    found = playback_.GetSongMessage(&text);
+    songMessage_ = TakeText(found, text);
+    return S_OK;
+}
+
+HRESULT SourcePlayback::CreateMediaType(IMFMediaType** type) const
+{
+    return CreatePcmMediaType(PcmWaveFormat(playback_), type);
+}
+
+void SourcePlayback::RestartAt(REFERENCE_TIME positionReference)
+{
+    {
+        ScopedLock lock(playback_.Lock);
+        playback_.RestartAt(positionReference);
+    }
+    startReference_ = positionReference;
+    ForgetRenderedAhead();
+}
+
+REFERENCE_TIME SourcePlayback::NextSampleTime()
+{
+    REFERENCE_TIME time = 0;
+    {
+        ScopedLock lock(playback_.Lock);
+        time = startReference_ + playback_.SamplesToReference(playback_.SamplesDelivered);
+    }
+    if (renderedAhead_) {
+        renderedAhead_->GetSampleTime(&time);
+    }
+    return time;
+}
+
+void SourcePlayback::ForgetRenderedAhead()
+{
+    renderedAhead_.Reset();
+    endRenderedAhead_ = false;
+}
+
+HRESULT SourcePlayback::TakeNextSample(IMFSample** sample)
+{
+    *sample = nullptr;
+    if (renderedAhead_) {
+        *sample = renderedAhead_.Detach();
+        return S_OK;
+    }
+    if (endRenderedAhead_) {
+        return S_FALSE;
+    }
+    return RenderSample(playback_, FramesPerSample(), startReference_, sample);
+}
+
+void SourcePlayback::RenderAhead()
+{
+    ComPtr<IMFSample> sample;
+    const HRESULT hr = RenderSample(playback_, FramesPerSample(), startReference_, sample.Receive());
+    if (hr == S_OK) {
+        renderedAhead_ = std::move(sample);
+    } else {
+        endRenderedAhead_ = hr == S_FALSE;
+    }
+}
+
+std::int32_t SourcePlayback::FramesPerSample() const
+{
+    // The stream's requests carry no size.
+    constexpr std::int64_t kNothingAsked = 0;
+    const std::int64_t frames = block_frames::FramesPerBlock(playback_.Settings.BufferSize, kNothingAsked);
+    return static_cast<std::int32_t>(std::min<std::int64_t>(frames, PlaybackState::kMostFramesPerBlock));
+}
