@@ -275,13 +275,7 @@ HRESULT STDMETHODCALLTYPE ModuleMediaSource::Pause()
     if (requestedState_ != State::Started) {
         return MF_E_INVALID_STATE_TRANSITION;
     }
-    Command command;
-    command.kind = Command::Kind::Pause;
-    const HRESULT hr = PostCommandLocked(command);
-    if (SUCCEEDED(hr)) {
-        requestedState_ = State::Paused;
-    }
-    return hr;
+    return PostTransitionLocked(Command::Kind::Pause, State::Paused);
 }
 
 HRESULT STDMETHODCALLTYPE ModuleMediaSource::Stop()
@@ -290,13 +284,7 @@ HRESULT STDMETHODCALLTYPE ModuleMediaSource::Stop()
     if (requestedState_ == State::ShutDown) {
         return MF_E_SHUTDOWN;
     }
-    Command command;
-    command.kind = Command::Kind::Stop;
-    const HRESULT hr = PostCommandLocked(command);
-    if (SUCCEEDED(hr)) {
-        requestedState_ = State::Stopped;
-    }
-    return hr;
+    return PostTransitionLocked(Command::Kind::Stop, State::Stopped);
 }
 
 HRESULT ModuleMediaSource::QueueSampleRequest(IUnknown* token)
@@ -336,6 +324,17 @@ HRESULT ModuleMediaSource::PostCommandLocked(const Command& command)
     const HRESULT hr = EnsureRunLocked();
     if (FAILED(hr)) {
         commands_.pop_back();
+    }
+    return hr;
+}
+
+HRESULT ModuleMediaSource::PostTransitionLocked(Command::Kind kind, State state)
+{
+    Command command;
+    command.kind = kind;
+    const HRESULT hr = PostCommandLocked(command);
+    if (SUCCEEDED(hr)) {
+        requestedState_ = state;
     }
     return hr;
 }

@@ -90,6 +90,9 @@ private:
 
     // Queues `command` and makes sure a run will carry it out. Caller holds lock_.
     HRESULT PostCommandLocked(const Command& command);
+    // Queues a command of `kind` that, once accepted, leaves the source in
+    // `state` as far as callers' checks go. Caller holds lock_.
+    HRESULT PostTransitionLocked(Command::Kind kind, State state);
     // Starts a run unless one is going. Caller holds lock_; returns the
     // work queue's failure.
     HRESULT EnsureRunLocked();
