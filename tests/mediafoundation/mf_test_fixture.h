@@ -21,6 +21,12 @@ protected:
 
     void SetUp() override { ASSERT_EQ(mediaFoundation_.Result(), S_OK); }
 
+    // A source writes its settings back when its last reference goes, which
+    // may be on a work queue's thread just after the test let go of it: that
+    // is waited for, with every other object of the DLL, before the settings
+    // key is put back.
+    ~MediaFoundationTest() override { EXPECT_TRUE(EverythingReleased()); }
+
     std::string Write(const module_writer::ModuleDescription& description, const std::string& name)
     {
         return module_writer::WriteModuleFile(description, folder_.Path(),

@@ -148,6 +148,9 @@ TEST_F(SourceBlocks, SamplesHoldBufferSizeFramesAndTheDefaultAtZeroOrBelow)
         const ReadOutcome outcome = ReadToEnd(reader.Get(), 1);
         ASSERT_EQ(outcome.samples.size(), 1u);
         EXPECT_EQ(outcome.samples.front().bytes, c.sampleBytes);
+        // The source writes its settings back as it goes: before the next case writes its own.
+        reader.Reset();
+        ASSERT_TRUE(EverythingReleased());
     }
 }
 
