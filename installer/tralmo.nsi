@@ -5,17 +5,22 @@
 ; registry view where there is one.
 ;
 ; installer/CMakeLists.txt runs makensis with these definitions:
-;   VERSION (major.minor.patch), COMPANY, PRODUCT, OUTFILE, and SERVERS, a
+;   VERSION (major.minor.patch), COMPANY, PRODUCT, OUTFILE, SERVERS, a
 ;   generated file whose TRALMO_FOR_EACH_SERVER macro calls a macro with each
-;   DLL's file name, its x64 build and its x86 build.
+;   DLL's file name, its x64 build and its x86 build, and LICENSES, a
+;   generated file with the licence page's file, TRALMO_LICENSE_PAGE, and a
+;   TRALMO_FOR_EACH_LICENSE macro that calls a macro with each licence's
+;   folder below the install folder, its name and its file.
 Unicode true
 RequestExecutionLevel admin
 SetCompressor /SOLID lzma
 ManifestSupportedOS all
 
 !include LogicLib.nsh
+!include MUI2.nsh
 !include x64.nsh
 !include "${SERVERS}"
+!include "${LICENSES}"
 
 !define FOLDER "Tralmo"
 !define UNINSTALLER "uninstall.exe"
@@ -26,9 +31,11 @@ OutFile "${OUTFILE}"
 InstallDir "$PROGRAMFILES\${FOLDER}"
 ShowInstDetails show
 ShowUninstDetails show
-Page instfiles
-UninstPage uninstConfirm
-UninstPage instfiles
+; Our licence, which names the other licences the DLLs come under.
+!insertmacro MUI_PAGE_LICENSE "${TRALMO_LICENSE_PAGE}"
+!insertmacro MUI_PAGE_INSTFILES
+!insertmacro MUI_UNPAGE_CONFIRM
+!insertmacro MUI_UNPAGE_INSTFILES
 
 ; The DLLs' version resource data, in the same language block (US English,
 ; Unicode); like theirs, without a copyright line.
@@ -42,6 +49,9 @@ VIAddVersionKey /LANG=1033 "InternalName" "tralmo-setup"
 VIAddVersionKey /LANG=1033 "OriginalFilename" "tralmo-setup-${VERSION}.exe"
 VIAddVersionKey /LANG=1033 "ProductName" "${PRODUCT}"
 VIAddVersionKey /LANG=1033 "ProductVersion" "${VERSION}"
+; After the version keys: loaded before them, the language's code page (1252)
+; would replace the Unicode one (040904B0) that the DLLs' block has.
+!insertmacro MUI_LANGUAGE "English"
 
 ; The DLLs that failed to register, for the failure message.
 Var FailedServers
@@ -90,6 +100,18 @@ Var FailedServers
 !macro TRALMO_DELETE_X86 NAME X64_FILE X86_FILE
     Delete "$PROGRAMFILES32\${FOLDER}\${NAME}"
 !macroend
+; These two take a licence's folder below the install folder ("\name", or
+; empty for the install folder itself), its name and its file.
+!macro TRALMO_COPY_LICENSE SUBFOLDER NAME FILE
+    SetOutPath "$INSTDIR${SUBFOLDER}"
+    File "/oname=${NAME}" "${FILE}"
+!macroend
+!macro TRALMO_DELETE_LICENSE SUBFOLDER NAME FILE
+    Delete "$INSTDIR${SUBFOLDER}\${NAME}"
+    !if "${SUBFOLDER}" != ""
+        RMDir "$INSTDIR${SUBFOLDER}" ; fails while other licences are in it
+    !endif
+!macroend
 
 ; Installing and uninstalling both need it, and say why they stop without it.
 !macro TRALMO_REQUIRE_ADMINISTRATOR
@@ -121,6 +143,7 @@ Function ${PREFIX}RemoveEverything
     SetRegView 32
     !insertmacro TRALMO_FOR_EACH_SERVER TRALMO_UNREGISTER_X86
     !insertmacro TRALMO_FOR_EACH_SERVER TRALMO_DELETE_X86
+    !insertmacro TRALMO_FOR_EACH_LICENSE TRALMO_DELETE_LICENSE
     ; Fails while it is the uninstaller that runs (started with _?=).
     Delete "$INSTDIR\${UNINSTALLER}"
     RMDir "$PROGRAMFILES32\${FOLDER}"
@@ -168,6 +191,8 @@ Section "-${PRODUCT}" SectionServers
         SetErrorLevel 2
         Abort
     ${EndIf}
+
+    !insertmacro TRALMO_FOR_EACH_LICENSE TRALMO_COPY_LICENSE
 
     WriteUninstaller "$INSTDIR\${UNINSTALLER}"
     SectionGetSize ${SectionServers} $1

@@ -30,6 +30,19 @@ namespace {
 const char* const kInstalledDlls[] = {TRALMO_INSTALLED_DLLS};
 const char kUninstallKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tralmo";
 const wchar_t kUninstaller[] = L"uninstall.exe";
+// The licences an install carries beside the uninstaller, with CRLF line
+// ends: where they are below its folder, and their files in the checkout.
+struct InstalledLicense {
+    const wchar_t* installedPath;
+    const char* sourcePath;
+};
+const InstalledLicense kLicenses[] = {
+    {L"LICENSE.txt", "LICENSE"},
+    {L"third_party_licenses\\DUMB.txt", "third_party_licenses/DUMB.txt"},
+    {L"third_party_licenses\\MinGW-w64-runtime.txt", "third_party_licenses/MinGW-w64-runtime.txt"},
+    {L"third_party_licenses\\winpthreads.txt", "third_party_licenses/winpthreads.txt"},
+};
+const wchar_t kLicenseFolder[] = L"third_party_licenses";
 // Long enough for two regsvr32 runs on a loaded machine.
 const DWORD kInstallerTimeoutMilliseconds = 120000;
 
@@ -86,6 +99,26 @@ std::string PropertyHandlerKey(const char* extension)
 bool FileExists(const std::wstring& path)
 {
     return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// The whole file's bytes; empty when it cannot be read.
+std::string FileBytes(const std::wstring& path)
+{
+    std::ifstream file(path.c_str(), std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+// `text` with each line feed made a carriage return and line feed.
+std::string WithCrlf(const std::string& text)
+{
+    std::string converted;
+    for (const char c : text) {
+        if (c == '\n') {
+            converted += '\r';
+        }
+        converted += c;
+    }
+    return converted;
 }
 
 // The names in a folder, "." and ".." left out.
@@ -149,10 +182,11 @@ protected:
     {
         for (const View& view : kViews) {
             SCOPED_TRACE(view.name);
-            // The DLLs, and in the 64-bit folder the uninstaller.
+            // The DLLs, and in the 64-bit folder the uninstaller, our licence
+            // and the folder of the others.
             const std::size_t dlls = std::size(kInstalledDlls);
             EXPECT_EQ(FolderEntries(view.folder).size(),
-                      view.registryView == KEY_WOW64_64KEY ? dlls + 1 : dlls);
+                      view.registryView == KEY_WOW64_64KEY ? dlls + 3 : dlls);
             for (const char* dll : kInstalledDlls) {
                 EXPECT_TRUE(FileExists(std::wstring(view.folder) + L"\\" + WideFromAnsi(dll))) << dll;
             }
@@ -188,6 +222,16 @@ protected:
                     << extension;
             }
         }
+        const std::wstring mainFolder = kViews[0].folder;
+        EXPECT_EQ(FolderEntries(mainFolder + L"\\" + kLicenseFolder).size(), std::size(kLicenses) - 1);
+        for (const InstalledLicense& license : kLicenses) {
+            const std::string installed = FileBytes(mainFolder + L"\\" + license.installedPath);
+            const std::string source = FileBytes(WindowsPathOfBuildFile(
+                (std::string(TRALMO_SOURCE_UNIX_PATH) + "/" + license.sourcePath).c_str()));
+            ASSERT_FALSE(source.empty()) << license.sourcePath;
+            EXPECT_EQ(installed, WithCrlf(source)) << license.sourcePath;
+        }
+
         const std::string folder = kViews[0].folderAnsi;
         const struct {
             const char* name;

@@ -1,7 +1,7 @@
 #!/bin/sh
 # The installer on 32-bit Windows: in a fresh 32-bit prefix FOLDER/wineprefix,
-# a silent install puts the x86 DLLs alone into C:\Program Files\Tralmo and
-# registers them, and a silent uninstall removes them again.
+# a silent install puts the x86 DLLs alone into C:\Program Files\Tralmo with
+# the licences and registers them, and a silent uninstall removes them again.
 #   on_32bit_windows.sh FOLDER SETUP DLL...
 set -eu
 folder=$1 setup=$2
@@ -33,6 +33,8 @@ for dll in "$@"; do
     [ -f "$program_files/Tralmo/$dll" ] || fail "$dll is not in C:\\Program Files\\Tralmo"
 done
 [ -f "$program_files/Tralmo/uninstall.exe" ] || fail "no uninstaller"
+[ -f "$program_files/Tralmo/LICENSE.txt" ] || fail "no LICENSE.txt"
+[ -f "$program_files/Tralmo/third_party_licenses/DUMB.txt" ] || fail "no DUMB licence"
 class_id=$(registry_value 'HKLM\Software\Classes\Media Type\Extensions\.it' "Source Filter")
 [ -n "$class_id" ] || fail "no source filter for .it"
 server=$(registry_value "HKLM\\Software\\Classes\\CLSID\\$class_id\\InprocServer32")
