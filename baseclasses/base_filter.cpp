@@ -42,7 +42,7 @@ template <class Action> void CBaseFilter::ForEachConnectedPin(int end, Action ac
 }
 
 CBaseFilter::CBaseFilter(LPCTSTR name, LPUNKNOWN outer, CriticalSection* lock, REFCLSID clsid)
-    : CUnknown(name, outer), m_pLock(lock), m_clsid(clsid)
+    : ForwardingUnknown(name, outer), m_pLock(lock), m_clsid(clsid)
 {
 }
 
@@ -64,21 +64,6 @@ HRESULT CBaseFilter::NotifyEvent(long eventCode, LONG_PTR eventParam1, LONG_PTR 
         eventParam2 = reinterpret_cast<LONG_PTR>(static_cast<IBaseFilter*>(this));
     }
     return sink->Notify(eventCode, eventParam1, eventParam2);
-}
-
-HRESULT STDMETHODCALLTYPE CBaseFilter::QueryInterface(REFIID riid, void** ppv)
-{
-    return GetOwner()->QueryInterface(riid, ppv);
-}
-
-ULONG STDMETHODCALLTYPE CBaseFilter::AddRef()
-{
-    return GetOwner()->AddRef();
-}
-
-ULONG STDMETHODCALLTYPE CBaseFilter::Release()
-{
-    return GetOwner()->Release();
 }
 
 HRESULT STDMETHODCALLTYPE CBaseFilter::NonDelegatingQueryInterface(REFIID riid, void** ppv)

@@ -20,7 +20,7 @@
 class CBasePin;
 struct AMOVIESETUP_FILTER;
 
-class CBaseFilter : public CUnknown, public IBaseFilter, public IAMovieSetup {
+class CBaseFilter : public ForwardingUnknown<CUnknown, IBaseFilter, IAMovieSetup> {
 public:
     // `lock` is the filter lock; it must outlive the filter.
     CBaseFilter(LPCTSTR name, LPUNKNOWN outer, CriticalSection* lock, REFCLSID clsid);
@@ -47,10 +47,7 @@ public:
     // answer): Register and Unregister do nothing and give S_FALSE.
     virtual const AMOVIESETUP_FILTER* GetSetupData() { return nullptr; }
 
-    // IUnknown, forwarded to the owner.
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
-    ULONG STDMETHODCALLTYPE AddRef() override;
-    ULONG STDMETHODCALLTYPE Release() override;
+    // IUnknown: forwarded to the owner (ForwardingUnknown).
     HRESULT STDMETHODCALLTYPE NonDelegatingQueryInterface(REFIID riid, void** ppv) override;
 
     // IPersist

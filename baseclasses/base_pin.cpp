@@ -23,7 +23,7 @@ bool IsPlainRefusal(HRESULT hr)
 
 CBasePin::CBasePin(LPCTSTR objectName, CBaseFilter* filter, CriticalSection* lock, HRESULT* /*result*/,
                    LPCWSTR pinName, PIN_DIRECTION direction)
-    : CUnknown(objectName, nullptr), m_pFilter(filter), m_pLock(lock), m_dir(direction)
+    : ForwardingUnknown(objectName, nullptr), m_pFilter(filter), m_pLock(lock), m_dir(direction)
 {
     if (pinName != nullptr) {
         std::wcsncpy(name_, pinName, MAX_PIN_NAME - 1);
@@ -31,21 +31,6 @@ CBasePin::CBasePin(LPCTSTR objectName, CBaseFilter* filter, CriticalSection* loc
 }
 
 CBasePin::~CBasePin() = default;
-
-HRESULT STDMETHODCALLTYPE CBasePin::QueryInterface(REFIID riid, void** ppv)
-{
-    return GetOwner()->QueryInterface(riid, ppv);
-}
-
-ULONG STDMETHODCALLTYPE CBasePin::AddRef()
-{
-    return GetOwner()->AddRef();
-}
-
-ULONG STDMETHODCALLTYPE CBasePin::Release()
-{
-    return GetOwner()->Release();
-}
 
 HRESULT STDMETHODCALLTYPE CBasePin::NonDelegatingQueryInterface(REFIID riid, void** ppv)
 {

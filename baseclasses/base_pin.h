@@ -17,17 +17,15 @@
 
 class CBaseFilter;
 
-class CBasePin : public CUnknown, public IPin, public IQualityControl {
+class CBasePin : public ForwardingUnknown<CUnknown, IPin, IQualityControl> {
 public:
     // `lock` is the filter lock. `result` may be null; nothing here fails.
     CBasePin(LPCTSTR objectName, CBaseFilter* filter, CriticalSection* lock, HRESULT* result, LPCWSTR pinName,
              PIN_DIRECTION direction);
     ~CBasePin() override;
 
-    // IUnknown: the pin's own unknown; AddRef and Release count on the filter.
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
-    ULONG STDMETHODCALLTYPE AddRef() override;
-    ULONG STDMETHODCALLTYPE Release() override;
+    // IUnknown: the pin's own unknown (ForwardingUnknown); AddRef and
+    // Release count on the filter.
     HRESULT STDMETHODCALLTYPE NonDelegatingQueryInterface(REFIID riid, void** ppv) override;
     ULONG STDMETHODCALLTYPE NonDelegatingAddRef() override;
     ULONG STDMETHODCALLTYPE NonDelegatingRelease() override;

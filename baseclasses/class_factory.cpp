@@ -20,23 +20,8 @@ CUnknown* CreateObject(const CFactoryTemplate& factoryTemplate, LPUNKNOWN outer,
 } // namespace
 
 CClassFactory::CClassFactory(const CFactoryTemplate* factoryTemplate)
-    : CUnknown(TEXT("CClassFactory"), nullptr), factoryTemplate_(factoryTemplate)
+    : ForwardingUnknown(TEXT("CClassFactory"), nullptr), factoryTemplate_(factoryTemplate)
 {
-}
-
-HRESULT STDMETHODCALLTYPE CClassFactory::QueryInterface(REFIID riid, void** ppv)
-{
-    return GetOwner()->QueryInterface(riid, ppv);
-}
-
-ULONG STDMETHODCALLTYPE CClassFactory::AddRef()
-{
-    return GetOwner()->AddRef();
-}
-
-ULONG STDMETHODCALLTYPE CClassFactory::Release()
-{
-    return GetOwner()->Release();
 }
 
 HRESULT STDMETHODCALLTYPE CClassFactory::NonDelegatingQueryInterface(REFIID riid, void** ppv)

@@ -9,15 +9,12 @@
 #include <windows.h>
 #include <unknwn.h>
 
-class CClassFactory : public CUnknown, public IClassFactory {
+class CClassFactory : public ForwardingUnknown<CUnknown, IClassFactory> {
 public:
     // `factoryTemplate` outlives the factory (it is an entry of the table).
     explicit CClassFactory(const CFactoryTemplate* factoryTemplate);
 
-    // IUnknown: through the owner.
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
-    ULONG STDMETHODCALLTYPE AddRef() override;
-    ULONG STDMETHODCALLTYPE Release() override;
+    // IUnknown: through the owner (ForwardingUnknown).
 
     // INonDelegatingUnknown: adds IClassFactory.
     HRESULT STDMETHODCALLTYPE NonDelegatingQueryInterface(REFIID riid, void** ppv) override;

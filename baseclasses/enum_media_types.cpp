@@ -21,24 +21,9 @@ HRESULT CEnumMediaTypes::Create(CBasePin* pin, IEnumMediaTypes** enumerator)
 }
 
 CEnumMediaTypes::CEnumMediaTypes(CBasePin* pin, ULONG position, LONG version)
-    : CUnknown(nullptr, nullptr), pin_(pin), pinReference_(static_cast<IPin*>(pin)), position_(position),
-      version_(version)
+    : ForwardingUnknown(nullptr, nullptr), pin_(pin), pinReference_(static_cast<IPin*>(pin)),
+      position_(position), version_(version)
 {
-}
-
-HRESULT STDMETHODCALLTYPE CEnumMediaTypes::QueryInterface(REFIID riid, void** ppv)
-{
-    return GetOwner()->QueryInterface(riid, ppv);
-}
-
-ULONG STDMETHODCALLTYPE CEnumMediaTypes::AddRef()
-{
-    return GetOwner()->AddRef();
-}
-
-ULONG STDMETHODCALLTYPE CEnumMediaTypes::Release()
-{
-    return GetOwner()->Release();
 }
 
 HRESULT STDMETHODCALLTYPE CEnumMediaTypes::NonDelegatingQueryInterface(REFIID riid, void** ppv)

@@ -13,14 +13,11 @@
 
 class CBasePin;
 
-class CEnumMediaTypes : public CUnknown, public IEnumMediaTypes {
+class CEnumMediaTypes : public ForwardingUnknown<CUnknown, IEnumMediaTypes> {
 public:
     // E_OUTOFMEMORY when the enumerator cannot be allocated.
     static HRESULT Create(CBasePin* pin, IEnumMediaTypes** enumerator);
 
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
-    ULONG STDMETHODCALLTYPE AddRef() override;
-    ULONG STDMETHODCALLTYPE Release() override;
     HRESULT STDMETHODCALLTYPE NonDelegatingQueryInterface(REFIID riid, void** ppv) override;
 
     // IEnumMediaTypes

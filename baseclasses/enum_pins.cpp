@@ -20,24 +20,9 @@ HRESULT CEnumPins::Create(CBaseFilter* filter, IEnumPins** enumerator)
 }
 
 CEnumPins::CEnumPins(CBaseFilter* filter, ULONG position, LONG version)
-    : CUnknown(nullptr, nullptr), filter_(filter), filterReference_(filter), position_(position),
+    : ForwardingUnknown(nullptr, nullptr), filter_(filter), filterReference_(filter), position_(position),
       version_(version)
 {
-}
-
-HRESULT STDMETHODCALLTYPE CEnumPins::QueryInterface(REFIID riid, void** ppv)
-{
-    return GetOwner()->QueryInterface(riid, ppv);
-}
-
-ULONG STDMETHODCALLTYPE CEnumPins::AddRef()
-{
-    return GetOwner()->AddRef();
-}
-
-ULONG STDMETHODCALLTYPE CEnumPins::Release()
-{
-    return GetOwner()->Release();
 }
 
 HRESULT STDMETHODCALLTYPE CEnumPins::NonDelegatingQueryInterface(REFIID riid, void** ppv)

@@ -13,14 +13,11 @@
 
 class CBaseFilter;
 
-class CEnumPins : public CUnknown, public IEnumPins {
+class CEnumPins : public ForwardingUnknown<CUnknown, IEnumPins> {
 public:
     // E_OUTOFMEMORY when the enumerator cannot be allocated.
     static HRESULT Create(CBaseFilter* filter, IEnumPins** enumerator);
 
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
-    ULONG STDMETHODCALLTYPE AddRef() override;
-    ULONG STDMETHODCALLTYPE Release() override;
     HRESULT STDMETHODCALLTYPE NonDelegatingQueryInterface(REFIID riid, void** ppv) override;
 
     // IEnumPins

@@ -23,7 +23,7 @@ constexpr long kDefaultBufferCount = 2;
 } // namespace
 
 ModuleOutputPin::ModuleOutputPin(HRESULT* result, CSource* filter, LPCWSTR name)
-    : CSourceStream(nullptr, result, filter, name)
+    : ForwardingUnknown(nullptr, result, filter, name)
 {
     if (!seekDone_.IsValid() && result != nullptr) {
         *result = LastErrorResult();
@@ -34,21 +34,6 @@ ModuleOutputPin::ModuleOutputPin(HRESULT* result, CSource* filter, LPCWSTR name)
 ModuleOutputPin::~ModuleOutputPin()
 {
     playback_.ShutdownPlayback();
-}
-
-HRESULT STDMETHODCALLTYPE ModuleOutputPin::QueryInterface(REFIID riid, void** ppv)
-{
-    return CSourceStream::QueryInterface(riid, ppv);
-}
-
-ULONG STDMETHODCALLTYPE ModuleOutputPin::AddRef()
-{
-    return CSourceStream::AddRef();
-}
-
-ULONG STDMETHODCALLTYPE ModuleOutputPin::Release()
-{
-    return CSourceStream::Release();
 }
 
 HRESULT STDMETHODCALLTYPE ModuleOutputPin::NonDelegatingQueryInterface(REFIID riid, void** ppv)

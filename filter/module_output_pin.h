@@ -22,7 +22,7 @@
 
 class CSource;
 
-class ModuleOutputPin : public CSourceStream, public IMediaSeeking {
+class ModuleOutputPin : public ForwardingUnknown<CSourceStream, IMediaSeeking> {
 public:
     // Adds the pin to `filter` and reads the settings; a failure of the base
     // construction is reported in `result`.
@@ -30,11 +30,8 @@ public:
     // Ends the renderer, unloads the module and writes the settings back.
     ~ModuleOutputPin() override;
 
-    // IUnknown, for IPin and IMediaSeeking alike: the pin's own, so every
-    // reference counts on the filter.
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
-    ULONG STDMETHODCALLTYPE AddRef() override;
-    ULONG STDMETHODCALLTYPE Release() override;
+    // IUnknown, for IPin and IMediaSeeking alike: the pin's own
+    // (ForwardingUnknown), so every reference counts on the filter.
     HRESULT STDMETHODCALLTYPE NonDelegatingQueryInterface(REFIID riid, void** ppv) override;
 
     // What the filter asks of the playback state; each takes the playback lock.

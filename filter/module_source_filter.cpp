@@ -36,7 +36,10 @@ CUnknown* ModuleSourceFilter::CreateInstance(LPUNKNOWN outer, HRESULT* result)
     }
 }
 
-ModuleSourceFilter::ModuleSourceFilter(LPUNKNOWN outer) : CSource(nullptr, outer, CLSID_ModuleSourceFilter) {}
+ModuleSourceFilter::ModuleSourceFilter(LPUNKNOWN outer)
+    : ForwardingUnknown(nullptr, outer, CLSID_ModuleSourceFilter)
+{
+}
 
 ModuleSourceFilter::~ModuleSourceFilter()
 {
@@ -44,21 +47,6 @@ ModuleSourceFilter::~ModuleSourceFilter()
     // the settings back and takes itself out of the pin list.
     pin_.reset();
     fileName_.reset();
-}
-
-HRESULT STDMETHODCALLTYPE ModuleSourceFilter::QueryInterface(REFIID riid, void** ppv)
-{
-    return CSource::QueryInterface(riid, ppv);
-}
-
-ULONG STDMETHODCALLTYPE ModuleSourceFilter::AddRef()
-{
-    return CSource::AddRef();
-}
-
-ULONG STDMETHODCALLTYPE ModuleSourceFilter::Release()
-{
-    return CSource::Release();
 }
 
 HRESULT STDMETHODCALLTYPE ModuleSourceFilter::NonDelegatingQueryInterface(REFIID riid, void** ppv)

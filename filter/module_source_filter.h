@@ -19,10 +19,8 @@
 
 #include <memory>
 
-class ModuleSourceFilter : public CSource,
-                           public IFileSourceFilter,
-                           public IAMFilterMiscFlags,
-                           public IAMMediaContent {
+class ModuleSourceFilter
+    : public ForwardingUnknown<CSource, IFileSourceFilter, IAMFilterMiscFlags, IAMMediaContent> {
 public:
     // The factory table's creation function. Returns the filter, or null with
     // E_OUTOFMEMORY. A filter returned with a failure in `result` (its pin
@@ -31,10 +29,7 @@ public:
     static CUnknown* CreateInstance(LPUNKNOWN outer, HRESULT* result);
     ~ModuleSourceFilter() override;
 
-    // IUnknown, forwarded to the owner.
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
-    ULONG STDMETHODCALLTYPE AddRef() override;
-    ULONG STDMETHODCALLTYPE Release() override;
+    // IUnknown: forwarded to the owner (ForwardingUnknown).
     // IFileSourceFilter, IAMFilterMiscFlags and IAMMediaContent here, the
     // rest from the base filter. Neither IDispatch nor IMediaSeeking: the
     // pin alone seeks.

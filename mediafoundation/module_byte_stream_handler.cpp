@@ -13,7 +13,10 @@ constexpr QWORD kBytesToRecogniseModule = 1084;
 
 } // namespace
 
-ModuleByteStreamHandler::ModuleByteStreamHandler() : CUnknown(TEXT("Module byte stream handler"), nullptr) {}
+ModuleByteStreamHandler::ModuleByteStreamHandler()
+    : ForwardingUnknown(TEXT("Module byte stream handler"), nullptr)
+{
+}
 
 CUnknown* ModuleByteStreamHandler::CreateInstance(LPUNKNOWN outer, HRESULT* result)
 {
@@ -27,21 +30,6 @@ CUnknown* ModuleByteStreamHandler::CreateInstance(LPUNKNOWN outer, HRESULT* resu
         *result = E_OUTOFMEMORY;
         return nullptr;
     }
-}
-
-HRESULT STDMETHODCALLTYPE ModuleByteStreamHandler::QueryInterface(REFIID riid, void** ppv)
-{
-    return GetOwner()->QueryInterface(riid, ppv);
-}
-
-ULONG STDMETHODCALLTYPE ModuleByteStreamHandler::AddRef()
-{
-    return GetOwner()->AddRef();
-}
-
-ULONG STDMETHODCALLTYPE ModuleByteStreamHandler::Release()
-{
-    return GetOwner()->Release();
 }
 
 HRESULT STDMETHODCALLTYPE ModuleByteStreamHandler::NonDelegatingQueryInterface(REFIID riid, void** ppv)

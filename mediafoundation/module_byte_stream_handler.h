@@ -13,15 +13,12 @@
 
 #include <vector>
 
-class ModuleByteStreamHandler : public CUnknown, public IMFByteStreamHandler {
+class ModuleByteStreamHandler : public ForwardingUnknown<CUnknown, IMFByteStreamHandler> {
 public:
     // The factory table's constructor: no aggregation.
     static CUnknown* CreateInstance(LPUNKNOWN outer, HRESULT* result);
 
-    // IUnknown: through the owner.
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
-    ULONG STDMETHODCALLTYPE AddRef() override;
-    ULONG STDMETHODCALLTYPE Release() override;
+    // IUnknown: through the owner (ForwardingUnknown).
     HRESULT STDMETHODCALLTYPE NonDelegatingQueryInterface(REFIID riid, void** ppv) override;
 
     // IMFByteStreamHandler. BeginCreateObject needs MF_RESOLUTION_MEDIASOURCE

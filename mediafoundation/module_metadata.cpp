@@ -25,8 +25,8 @@ LPWSTR TaskMemoryCopy(const wchar_t* text, std::size_t lengthCharacters)
 } // namespace
 
 ModuleMetadata::ModuleMetadata(const std::wstring& title, const std::wstring& songMessage)
-    : CUnknown(TEXT("Module metadata"), nullptr), properties_{{L"Title", title},
-                                                              {L"Description", songMessage}}
+    : ForwardingUnknown(TEXT("Module metadata"), nullptr), properties_{{L"Title", title},
+                                                                       {L"Description", songMessage}}
 {
 }
 
@@ -44,21 +44,6 @@ HRESULT ModuleMetadata::Create(const std::wstring& title, const std::wstring& so
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }
-}
-
-HRESULT STDMETHODCALLTYPE ModuleMetadata::QueryInterface(REFIID riid, void** ppv)
-{
-    return GetOwner()->QueryInterface(riid, ppv);
-}
-
-ULONG STDMETHODCALLTYPE ModuleMetadata::AddRef()
-{
-    return GetOwner()->AddRef();
-}
-
-ULONG STDMETHODCALLTYPE ModuleMetadata::Release()
-{
-    return GetOwner()->Release();
 }
 
 HRESULT STDMETHODCALLTYPE ModuleMetadata::NonDelegatingQueryInterface(REFIID riid, void** ppv)

@@ -10,15 +10,12 @@
 
 #include <string>
 
-class ModuleMetadata : public CUnknown, public IMFMetadata {
+class ModuleMetadata : public ForwardingUnknown<CUnknown, IMFMetadata> {
 public:
     // Empty texts are left out.
     static HRESULT Create(const std::wstring& title, const std::wstring& songMessage, IMFMetadata** metadata);
 
-    // IUnknown: through the owner.
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
-    ULONG STDMETHODCALLTYPE AddRef() override;
-    ULONG STDMETHODCALLTYPE Release() override;
+    // IUnknown: through the owner (ForwardingUnknown).
     HRESULT STDMETHODCALLTYPE NonDelegatingQueryInterface(REFIID riid, void** ppv) override;
 
     // IMFMetadata

@@ -10,7 +10,10 @@
 #include <new>
 #include <vector>
 
-ObjectCreation::ObjectCreation() : CUnknown(TEXT("Module source creation"), nullptr), workCallback_(*this) {}
+ObjectCreation::ObjectCreation()
+    : ForwardingUnknown(TEXT("Module source creation"), nullptr), workCallback_(*this)
+{
+}
 
 HRESULT ObjectCreation::Create(IMFByteStream* stream, IMFAsyncCallback* callback, IUnknown* state,
                                ComPtr<ObjectCreation>& creation)
@@ -28,21 +31,6 @@ HRESULT ObjectCreation::Create(IMFByteStream* stream, IMFAsyncCallback* callback
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }
-}
-
-HRESULT STDMETHODCALLTYPE ObjectCreation::QueryInterface(REFIID riid, void** ppv)
-{
-    return GetOwner()->QueryInterface(riid, ppv);
-}
-
-ULONG STDMETHODCALLTYPE ObjectCreation::AddRef()
-{
-    return GetOwner()->AddRef();
-}
-
-ULONG STDMETHODCALLTYPE ObjectCreation::Release()
-{
-    return GetOwner()->Release();
 }
 
 HRESULT ObjectCreation::Begin()

@@ -15,17 +15,12 @@
 
 #include <atomic>
 
-class ObjectCreation : public CUnknown, public IUnknown {
+class ObjectCreation : public ForwardingUnknown<CUnknown, IUnknown> {
 public:
     // A new creation over `stream`, reporting to `callback` with `state`; not
     // yet started.
     static HRESULT Create(IMFByteStream* stream, IMFAsyncCallback* callback, IUnknown* state,
                           ComPtr<ObjectCreation>& creation);
-
-    // IUnknown: through the owner.
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
-    ULONG STDMETHODCALLTYPE AddRef() override;
-    ULONG STDMETHODCALLTYPE Release() override;
 
     // Queues the work.
     HRESULT Begin();

@@ -25,7 +25,10 @@ bool AsksToWrite(DWORD mode)
 
 } // namespace
 
-ModulePropertyStore::ModulePropertyStore(LPUNKNOWN outer) : CUnknown(TEXT("Module property store"), outer) {}
+ModulePropertyStore::ModulePropertyStore(LPUNKNOWN outer)
+    : ForwardingUnknown(TEXT("Module property store"), outer)
+{
+}
 
 CUnknown* ModulePropertyStore::CreateInstance(LPUNKNOWN outer, HRESULT* result)
 {
@@ -55,21 +58,6 @@ HRESULT ModulePropertyStore::CreateWithProperties(const ModuleProperties& proper
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }
-}
-
-HRESULT STDMETHODCALLTYPE ModulePropertyStore::QueryInterface(REFIID riid, void** ppv)
-{
-    return GetOwner()->QueryInterface(riid, ppv);
-}
-
-ULONG STDMETHODCALLTYPE ModulePropertyStore::AddRef()
-{
-    return GetOwner()->AddRef();
-}
-
-ULONG STDMETHODCALLTYPE ModulePropertyStore::Release()
-{
-    return GetOwner()->Release();
 }
 
 HRESULT STDMETHODCALLTYPE ModulePropertyStore::NonDelegatingQueryInterface(REFIID riid, void** ppv)

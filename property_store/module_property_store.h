@@ -22,10 +22,8 @@
 
 struct ModuleProperties;
 
-class ModulePropertyStore : public CUnknown,
-                            public IInitializeWithStream,
-                            public IPropertyStore,
-                            public IPropertyStoreCapabilities {
+class ModulePropertyStore
+    : public ForwardingUnknown<CUnknown, IInitializeWithStream, IPropertyStore, IPropertyStoreCapabilities> {
 public:
     // For the factory table: a store not yet initialised.
     static CUnknown* CreateInstance(LPUNKNOWN outer, HRESULT* result);
@@ -34,10 +32,7 @@ public:
     // read), as interface `riid`. E_POINTER; E_NOINTERFACE; E_OUTOFMEMORY.
     static HRESULT CreateWithProperties(const ModuleProperties& properties, REFIID riid, void** ppv);
 
-    // IUnknown: through the owner.
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
-    ULONG STDMETHODCALLTYPE AddRef() override;
-    ULONG STDMETHODCALLTYPE Release() override;
+    // IUnknown: through the owner (ForwardingUnknown).
     HRESULT STDMETHODCALLTYPE NonDelegatingQueryInterface(REFIID riid, void** ppv) override;
 
     // IInitializeWithStream: reads the whole stream (at most kMostModuleBytes)

@@ -28,16 +28,9 @@ const CLSID CLSID_ThrowingObject = {
 const CLSID CLSID_NotInTable = {0x6736ba00, 0x6567, 0x4332, {0x99, 0x52, 0xec, 0x5e, 0x97, 0xff, 0x41, 0x4e}};
 
 // A COM object with one interface of its own.
-class TestObject : public CUnknown, public IPersist {
+class TestObject : public ForwardingUnknown<CUnknown, IPersist> {
 public:
-    explicit TestObject(LPUNKNOWN outer) : CUnknown(TEXT("TestObject"), outer) { ++constructed; }
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override
-    {
-        return GetOwner()->QueryInterface(riid, ppv);
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return GetOwner()->AddRef(); }
-    ULONG STDMETHODCALLTYPE Release() override { return GetOwner()->Release(); }
+    explicit TestObject(LPUNKNOWN outer) : ForwardingUnknown(TEXT("TestObject"), outer) { ++constructed; }
 
     HRESULT STDMETHODCALLTYPE NonDelegatingQueryInterface(REFIID riid, void** ppv) override
     {

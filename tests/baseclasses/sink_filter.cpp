@@ -15,21 +15,9 @@ SinkEvent SinkEvent::Describe(IMediaSample* sample)
     return event;
 }
 
-SinkFilter::SinkFilter(CriticalSection* lock, REFCLSID clsid) : CBaseFilter(nullptr, nullptr, lock, clsid) {}
-
-HRESULT STDMETHODCALLTYPE SinkFilter::QueryInterface(REFIID riid, void** ppv)
+SinkFilter::SinkFilter(CriticalSection* lock, REFCLSID clsid)
+    : ForwardingUnknown(nullptr, nullptr, lock, clsid)
 {
-    return CBaseFilter::QueryInterface(riid, ppv);
-}
-
-ULONG STDMETHODCALLTYPE SinkFilter::AddRef()
-{
-    return CBaseFilter::AddRef();
-}
-
-ULONG STDMETHODCALLTYPE SinkFilter::Release()
-{
-    return CBaseFilter::Release();
 }
 
 HRESULT STDMETHODCALLTYPE SinkFilter::NonDelegatingQueryInterface(REFIID riid, void** ppv)
@@ -92,23 +80,8 @@ bool SinkFilter::WaitForSamples(size_t count, DWORD timeoutMilliseconds)
 }
 
 SinkInputPin::SinkInputPin(SinkFilter* sink, CriticalSection* lock)
-    : CBasePin(nullptr, sink, lock, nullptr, L"In", PINDIR_INPUT), sink_(sink)
+    : ForwardingUnknown(nullptr, sink, lock, nullptr, L"In", PINDIR_INPUT), sink_(sink)
 {
-}
-
-HRESULT STDMETHODCALLTYPE SinkInputPin::QueryInterface(REFIID riid, void** ppv)
-{
-    return CBasePin::QueryInterface(riid, ppv);
-}
-
-ULONG STDMETHODCALLTYPE SinkInputPin::AddRef()
-{
-    return CBasePin::AddRef();
-}
-
-ULONG STDMETHODCALLTYPE SinkInputPin::Release()
-{
-    return CBasePin::Release();
 }
 
 HRESULT STDMETHODCALLTYPE SinkInputPin::NonDelegatingQueryInterface(REFIID riid, void** ppv)

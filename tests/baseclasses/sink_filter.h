@@ -44,11 +44,8 @@ struct SinkEvent {
     static SinkEvent Describe(IMediaSample* sample);
 };
 
-class SinkFilter : public CBaseFilter, public IAMFilterMiscFlags {
+class SinkFilter : public ForwardingUnknown<CBaseFilter, IAMFilterMiscFlags> {
 public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
-    ULONG STDMETHODCALLTYPE AddRef() override;
-    ULONG STDMETHODCALLTYPE Release() override;
     HRESULT STDMETHODCALLTYPE NonDelegatingQueryInterface(REFIID riid, void** ppv) override;
 
     // A renderer, so that a graph waits for its EC_COMPLETE.
@@ -73,13 +70,10 @@ private:
     Event recorded_{Event::Reset::Automatic};
 };
 
-class SinkInputPin : public CBasePin, public IMemInputPin {
+class SinkInputPin : public ForwardingUnknown<CBasePin, IMemInputPin> {
 public:
     SinkInputPin(SinkFilter* sink, CriticalSection* lock);
 
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
-    ULONG STDMETHODCALLTYPE AddRef() override;
-    ULONG STDMETHODCALLTYPE Release() override;
     HRESULT STDMETHODCALLTYPE NonDelegatingQueryInterface(REFIID riid, void** ppv) override;
 
     // Recorded, then kept as the base pin does.
