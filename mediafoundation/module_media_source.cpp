@@ -200,8 +200,8 @@ HRESULT STDMETHODCALLTYPE ModuleMediaSource::Shutdown()
         commands.swap(commands_);
         requests.swap(requests_);
     }
-    stream_.Shutdown();
     ShutdownEventQueue();
+    stream_.Shutdown();
     return S_OK;
 }
 
