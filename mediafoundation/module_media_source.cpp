@@ -302,30 +302,26 @@ HRESULT ModuleMediaSource::QueueSampleRequest(IUnknown* token)
     if (streamEnded_) {
         return MF_E_END_OF_STREAM;
     }
+    return QueueForRunLocked(requests_, ComPtr<IUnknown>(token));
+}
+
+template <class Item> HRESULT ModuleMediaSource::QueueForRunLocked(std::deque<Item>& queue, Item item)
+{
     try {
-        requests_.push_back(ComPtr<IUnknown>(token));
+        queue.push_back(std::move(item));
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }
     const HRESULT hr = EnsureRunLocked();
     if (FAILED(hr)) {
-        requests_.pop_back();
+        queue.pop_back();
     }
     return hr;
 }
 
 HRESULT ModuleMediaSource::PostCommandLocked(const Command& command)
 {
-    try {
-        commands_.push_back(command);
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    }
-    const HRESULT hr = EnsureRunLocked();
-    if (FAILED(hr)) {
-        commands_.pop_back();
-    }
-    return hr;
+    return QueueForRunLocked(commands_, command);
 }
 
 HRESULT ModuleMediaSource::PostTransitionLocked(Command::Kind kind, State state)

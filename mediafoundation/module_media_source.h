@@ -88,6 +88,9 @@ private:
         std::uint32_t restart = 0; // Start: the restart count it brings about
     };
 
+    // Appends `item` to `queue` (the commands or the requests) and makes sure
+    // a run will see it; on a failure the queue is as it was. Caller holds lock_.
+    template <class Item> HRESULT QueueForRunLocked(std::deque<Item>& queue, Item item);
     // Queues `command` and makes sure a run will carry it out. Caller holds lock_.
     HRESULT PostCommandLocked(const Command& command);
     // Queues a command of `kind` that, once accepted, leaves the source in
