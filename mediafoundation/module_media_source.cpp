@@ -2,6 +2,9 @@
 
 #include "mf_declarations.h"
 #include "module_metadata.h"
+#include "module_properties.h"
+#include "module_property_store.h"
+#include "time_base.h"
 
 #include <mfapi.h>
 #include <mferror.h>
@@ -506,6 +509,9 @@ HRESULT STDMETHODCALLTYPE ModuleMediaSource::GetService(REFGUID service, REFIID 
         }
         return GetInterface(static_cast<IMFMetadataProvider*>(this), ppv);
     }
+    if (IsEqualGUID(service, MF_PROPERTY_HANDLER_SERVICE)) {
+        return CreatePropertyStore(riid, ppv);
+    }
     if (IsEqualGUID(service, MF_RATE_CONTROL_SERVICE)) {
         if (IsEqualIID(riid, IID_IMFRateSupport)) {
             return GetInterface(static_cast<IMFRateSupport*>(this), ppv);
@@ -516,6 +522,25 @@ HRESULT STDMETHODCALLTYPE ModuleMediaSource::GetService(REFGUID service, REFIID 
         return E_NOINTERFACE;
     }
     return MF_E_UNSUPPORTED_SERVICE;
+}
+
+HRESULT ModuleMediaSource::CreatePropertyStore(REFIID riid, void** ppv) const
+{
+    try {
+        // What the property handler gives for the same file; the length is
+        // the one the load measured (none when it measured none).
+        ModuleProperties properties;
+        properties.Title = playback_.Title();
+        properties.Comment = WithWindowsLineBreaks(playback_.SongMessage());
+        const std::int32_t lengthModule = playback_.LengthModule();
+        if (lengthModule >= 0) {
+            properties.DurationReference =
+                static_cast<std::uint64_t>(time_base::ModuleToReference(lengthModule));
+        }
+        return ModulePropertyStore::CreateWithProperties(properties, riid, ppv);
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
 }
 
 HRESULT STDMETHODCALLTYPE ModuleMediaSource::GetSlowestRate(MFRATE_DIRECTION direction, BOOL thin,

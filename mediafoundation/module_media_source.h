@@ -51,7 +51,8 @@ public:
     HRESULT STDMETHODCALLTYPE Pause() override;
     HRESULT STDMETHODCALLTYPE Shutdown() override;
 
-    // IMFGetService: the metadata provider and the rate interfaces.
+    // IMFGetService: the metadata provider, the rate interfaces and a
+    // read-only property store of the module's title, length and message.
     HRESULT STDMETHODCALLTYPE GetService(REFGUID service, REFIID riid, void** ppv) override;
 
     // IMFRateSupport and IMFRateControl: forward at rate 1.0, nothing else.
@@ -77,6 +78,10 @@ private:
 
     // MF_E_SHUTDOWN after Shutdown, else S_OK. Takes lock_.
     HRESULT CheckNotShutDown();
+
+    // The store MF_PROPERTY_HANDLER_SERVICE gives, as `riid`. The texts and
+    // the length are fixed once the source is handed out: no lock is needed.
+    HRESULT CreatePropertyStore(REFIID riid, void** ppv) const;
 
     enum class State { Stopped, Paused, Started, ShutDown };
 

@@ -1,12 +1,16 @@
 // The media source driven directly, as a media session drives it: the events
 // of each command in order, samples for requests on the stream, a Start with
 // a position, the end, pause and stop, everything after Shutdown; its
-// metadata and its one rate.
+// metadata, its property store and its one rate.
 #include "mf_test_fixture.h"
+
+#include "property_handler_dll.h"
 
 #include <mfapi.h>
 #include <mferror.h>
+#include <propkey.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -336,6 +340,90 @@ INSTANTIATE_TEST_SUITE_P(Formats, SourceMetadata,
                                            MetadataCase{"xm", ModuleFormat::Xm, "", nullptr}),
                          [](const ::testing::TestParamInfo<MetadataCase>& info) { return info.param.name; });
 
+struct PropertyStoreCase {
+    const char* name;
+    ModuleFormat format;
+    const char* songMessage;
+    bool measured; // InitialRunthrough on
+};
+
+class SourcePropertyStore : public Source, public ::testing::WithParamInterface<PropertyStoreCase> {
+protected:
+    static PropertyHandlerDll propertyHandler_;
+};
+
+PropertyHandlerDll SourcePropertyStore::propertyHandler_;
+
+// The same store as tralmo_props.dll gives for the same file, with the length
+// the source's load measured.
+TEST_P(SourcePropertyStore, IsThePropertyHandlersForTheSameFile)
+{
+    if (!GetParam().measured) {
+        SettingsKeySandbox::WriteDword("InitialRunthrough", 0);
+    }
+    module_writer::ModuleDescription description = module_writer::SimpleModule(GetParam().format, 40, 3, 250);
+    description.title = "Stored tune";
+    description.songMessage = GetParam().songMessage;
+    Open(description);
+    ComPtr<IMFGetService> services;
+    ASSERT_EQ(source_.As(&services), S_OK);
+    ComPtr<IPropertyStore> store;
+    ASSERT_EQ(services->GetService(MF_PROPERTY_HANDLER_SERVICE, IID_IPropertyStore, store.ReceiveVoid()),
+              S_OK);
+    const std::vector<StoreEntry> fromSource = ReadStore(store.Get());
+
+    ComPtr<IInitializeWithStream> handler;
+    ASSERT_EQ(propertyHandler_.CreateHandler(IID_IInitializeWithStream, handler.ReceiveVoid()), S_OK);
+    ASSERT_EQ(handler->Initialize(FileStream(path_).Get(), STGM_READ), S_OK);
+    ComPtr<IPropertyStore> handlerStore;
+    ASSERT_EQ(handler.As(&handlerStore), S_OK);
+    std::vector<StoreEntry> expected = ReadStore(handlerStore.Get());
+    if (!GetParam().measured) {
+        expected.erase(std::remove_if(expected.begin(), expected.end(),
+                                      [](const StoreEntry& entry) {
+                                          return IsEqualGUID(entry.key.fmtid, PKEY_Media_Duration.fmtid) &&
+                                                 entry.key.pid == PKEY_Media_Duration.pid;
+                                      }),
+                       expected.end());
+    }
+    ASSERT_EQ(fromSource.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_TRUE(IsEqualGUID(fromSource[i].key.fmtid, expected[i].key.fmtid) &&
+                    fromSource[i].key.pid == expected[i].key.pid)
+            << i;
+        EXPECT_EQ(fromSource[i].value.type, expected[i].value.type) << i;
+        EXPECT_EQ(fromSource[i].value.text, expected[i].value.text) << i;
+        EXPECT_EQ(fromSource[i].value.number, expected[i].value.number) << i;
+    }
+    // The presentation's duration, which the source leaves out when it measured none.
+    UINT64 durationReference = 0;
+    const StoreValue duration = ValueOf(store.Get(), PKEY_Media_Duration);
+    if (GetParam().measured) {
+        ASSERT_EQ(descriptor_->GetUINT64(MF_PD_DURATION, &durationReference), S_OK);
+        EXPECT_EQ(duration.type, VT_UI8);
+        EXPECT_EQ(duration.number, durationReference);
+    } else {
+        EXPECT_EQ(descriptor_->GetUINT64(MF_PD_DURATION, &durationReference), MF_E_ATTRIBUTENOTFOUND);
+        EXPECT_EQ(duration.type, VT_EMPTY);
+    }
+
+    PROPVARIANT text = EmptyVariant();
+    EXPECT_EQ(store->SetValue(PKEY_Title, text), STG_E_ACCESSDENIED);
+    EXPECT_EQ(store->Commit(), STG_E_ACCESSDENIED);
+    ASSERT_EQ(source_->Shutdown(), S_OK);
+    ComPtr<IPropertyStore> afterShutdown;
+    EXPECT_EQ(
+        services->GetService(MF_PROPERTY_HANDLER_SERVICE, IID_IPropertyStore, afterShutdown.ReceiveVoid()),
+        MF_E_SHUTDOWN);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modules, SourcePropertyStore,
+    ::testing::Values(PropertyStoreCase{"it_with_message", ModuleFormat::It, "Line one\rLine two", true},
+                      PropertyStoreCase{"xm", ModuleFormat::Xm, "", true},
+                      PropertyStoreCase{"s3m_unmeasured", ModuleFormat::S3m, "", false}),
+    [](const ::testing::TestParamInfo<PropertyStoreCase>& info) { return info.param.name; });
+
 TEST_F(Source, AnswersRateOneOnly)
 {
     Open(module_writer::SimpleModule(ModuleFormat::It, 8, 3, 250));
@@ -367,8 +455,10 @@ TEST_F(Source, AnswersRateOneOnly)
     EXPECT_EQ(thin, FALSE);
     EXPECT_EQ(rate, 1.0f);
 
+    // {6B0F3E4C-1D2A-4F5B-8C7D-9E0A1B2C3D4E}: a service no source offers.
+    const GUID noSuchService = {0x6b0f3e4c, 0x1d2a, 0x4f5b, {0x8c, 0x7d, 0x9e, 0x0a, 0x1b, 0x2c, 0x3d, 0x4e}};
     ComPtr<IUnknown> other;
-    EXPECT_EQ(services->GetService(MF_PROPERTY_HANDLER_SERVICE, IID_IUnknown, other.ReceiveVoid()),
+    EXPECT_EQ(services->GetService(noSuchService, IID_IUnknown, other.ReceiveVoid()),
               MF_E_UNSUPPORTED_SERVICE);
 }
 
