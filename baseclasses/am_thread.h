@@ -12,9 +12,9 @@
 // flight at a time.
 #pragma once
 
-#include <critical_section.h>
-#include <event.h>
-#include <kernel_handle.h>
+#include "critical_section.h"
+#include "event.h"
+#include "kernel_handle.h"
 
 #include <windows.h>
 

@@ -8,9 +8,8 @@
 #pragma once
 
 #include "com_ptr.h"
+#include "critical_section.h"
 #include "unknown.h"
-
-#include <critical_section.h>
 
 #include <windows.h>
 #include <evcode.h>

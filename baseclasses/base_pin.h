@@ -6,10 +6,9 @@
 #pragma once
 
 #include "com_ptr.h"
+#include "critical_section.h"
 #include "media_type.h"
 #include "unknown.h"
-
-#include <critical_section.h>
 
 #include <windows.h>
 #include <strmif.h>

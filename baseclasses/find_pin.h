@@ -2,7 +2,7 @@
 // program that wires filters by hand looks for.
 #pragma once
 
-#include <com_ptr.h>
+#include "com_ptr.h"
 
 #include <strmif.h>
 

@@ -8,8 +8,7 @@
 #pragma once
 
 #include "base_filter.h"
-
-#include <critical_section.h>
+#include "critical_section.h"
 
 #include <vector>
 

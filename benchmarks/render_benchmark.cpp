@@ -8,6 +8,12 @@
 //
 // With a folder, the first seconds of each case's PCM are also written there
 // (<format>-<quality>.pcm), for comparing the x86 and x64 builds' output.
+#include "module_writer.h"
+#include "playback_state.h"
+#include "temp_folder.h"
+
+#include <windows.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -15,12 +21,6 @@
 #include <fstream>
 #include <stdexcept>
 #include <vector>
-
-#include <windows.h>
-
-#include "module_writer.h"
-#include "playback_state.h"
-#include "temp_folder.h"
 
 namespace {
 

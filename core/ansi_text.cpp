@@ -1,9 +1,9 @@
 #include "ansi_text.h"
 
-#include <oleauto.h>
-
 #include "bstr.h"
 #include "last_error_result.h"
+
+#include <oleauto.h>
 
 HRESULT AnsiTextToBstr(const char* text, BSTR* converted)
 {

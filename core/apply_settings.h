@@ -2,9 +2,9 @@
 // derives the values block production and the output format use.
 #pragma once
 
-#include <cstdint>
-
 #include "filter_settings.h"
+
+#include <cstdint>
 
 // Initialised as the default settings derive them.
 struct DerivedSettings {

@@ -2,10 +2,10 @@
 // setting, which both front ends follow.
 #pragma once
 
+#include "filter_settings.h"
+
 #include <algorithm>
 #include <cstdint>
-
-#include "filter_settings.h"
 
 namespace block_frames {
 

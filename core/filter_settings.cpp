@@ -1,11 +1,11 @@
 #include "filter_settings.h"
 
+#include "registry_key.h"
+#include "settings_key_path.h"
+
 #include <windows.h>
 
 #include <cstring>
-
-#include "registry_key.h"
-#include "settings_key_path.h"
 
 namespace {
 

@@ -1,19 +1,17 @@
 #include "playback_state.h"
 
+#include "amplified_render.h"
+#include "ansi_text.h"
+#include "module_readers.h"
+#include "wide_module_file.h"
+
 #include <dumb.h>
 
 #include <algorithm>
-
-#include "module_readers.h"
-
 #include <cassert>
 #include <cmath>
 #include <cstdint>
 #include <limits>
-
-#include "amplified_render.h"
-#include "ansi_text.h"
-#include "wide_module_file.h"
 
 namespace {
 

@@ -19,19 +19,19 @@
 // work-queue run) renders blocks. DUMB runs on the calling thread.
 #pragma once
 
-#include <windows.h>
-#include <wtypes.h>
-
-#include <atomic>
-#include <cstddef>
-#include <cstdint>
-
 #include "apply_settings.h"
 #include "critical_section.h"
 #include "dumb_handles.h"
 #include "filter_settings.h"
 #include "rendered_block.h"
 #include "time_base.h"
+
+#include <windows.h>
+#include <wtypes.h>
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
 
 class PlaybackState {
 public:

@@ -1,9 +1,9 @@
 // What one rendered block of PCM carries besides its bytes.
 #pragma once
 
-#include <cstdint>
-
 #include "time_base.h"
+
+#include <cstdint>
 
 struct RenderedBlock {
     std::int32_t Bytes = 0;         // written to the buffer, a whole number of frames

@@ -1,12 +1,12 @@
 #include "wide_module_file.h"
 
+#include "last_error_result.h"
+
 #include <dumb.h>
 #include <fcntl.h>
 #include <io.h>
 
 #include <cstdint>
-
-#include "last_error_result.h"
 
 HRESULT WideModuleFile::Open(LPCWSTR path)
 {

@@ -4,14 +4,15 @@
 //   seed_writer <folder>
 //
 // makes <folder>/it, xm, s3m and mod (seeds) and <folder>/regression.
+#include "hostile_modules.h"
+#include "module_writer.h"
+
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <exception>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
-
-#include "hostile_modules.h"
-#include "module_writer.h"
 
 namespace {
 

@@ -1,6 +1,8 @@
 // A byte stream's whole contents, read into memory from its start.
 #pragma once
 
+#include "module_size_bound.h"
+
 #include <windows.h>
 #include <mfobjects.h>
 
@@ -8,8 +10,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <vector>
-
-#include "module_size_bound.h"
 
 // Reads `stream` from position 0 to its end into `contents`. Between reads it
 // looks at `cancelled` and gives up with MF_E_OPERATION_CANCELLED once it is

@@ -71,7 +71,7 @@ if ! has_sound_output; then
 fi
 
 # tralmo.dll, and for --mf the Media Foundation handler too.
-dlls=("$tralmo_build_dir/server/tralmo.dll")
+dlls=("$tralmo_build_dir/directshow/tralmo.dll")
 [ "$media_foundation" -eq 0 ] || dlls+=("$tralmo_build_dir/mediafoundation/tralmo_mf.dll")
 for dll in "${dlls[@]}"; do
     if ! wine regsvr32 /s "$(winepath -w "$dll" 2>/dev/null)"; then
@@ -107,7 +107,7 @@ export TRALMO_PLAYER_COMMAND="$0"
 # Standard error goes through the filter of Wine's own chatter, standard
 # output straight to ours.
 set +e
-{ wine "$tralmo_build_dir/tools/tralmo_player.exe" ${arguments[@]+"${arguments[@]}"} 2>&1 1>&3 3>&- |
+{ wine "$tralmo_build_dir/player/tralmo_player.exe" ${arguments[@]+"${arguments[@]}"} 2>&1 1>&3 3>&- |
     tralmo_drop_wine_chatter >&2 3>&-; } 3>&1
 status=${PIPESTATUS[0]}
 if [ "$status" -eq 0 ] && [ "$help" -eq 1 ]; then

@@ -1,9 +1,9 @@
 // An owned Win32 event object, closed when its owner goes away.
 #pragma once
 
-#include <windows.h>
-
 #include "kernel_handle.h"
+
+#include <windows.h>
 
 class Event {
 public:

@@ -14,16 +14,15 @@
 #include "benchmark_failure.h"
 #include "benchmark_figures.h"
 #include "benchmark_modules.h"
+#include "byte_stream_handler_clsid.h"
+#include "com_ptr.h"
 #include "com_server_dll.h"
+#include "completion_callback.h"
+#include "kernel_handle.h"
+#include "mf_declarations.h"
 #include "raw_dumb.h"
-
-#include <byte_stream_handler_clsid.h>
-#include <completion_callback.h>
-#include <com_ptr.h>
-#include <kernel_handle.h>
-#include <mf_declarations.h>
-#include <settings_key.h>
-#include <temp_folder.h>
+#include "settings_key.h"
+#include "temp_folder.h"
 
 #include <mfapi.h>
 #include <mfidl.h>

@@ -13,11 +13,10 @@
 #include "benchmark_failure.h"
 #include "benchmark_figures.h"
 #include "benchmark_modules.h"
+#include "com_ptr.h"
 #include "com_server_dll.h"
-
-#include <com_ptr.h>
-#include <property_handler_clsid.h>
-#include <temp_folder.h>
+#include "property_handler_clsid.h"
+#include "temp_folder.h"
 
 #include <windows.h>
 #include <propkey.h>

@@ -1,6 +1,6 @@
 #include "floor_source.h"
 
-#include <com_ptr.h>
+#include "com_ptr.h"
 
 #include <mmreg.h>
 #include <uuids.h>

@@ -4,8 +4,8 @@
 // run's time is what Wine's allocator, Sample Grabber and Null Renderer cost.
 #pragma once
 
-#include <source.h>
-#include <source_stream.h>
+#include "source.h"
+#include "source_stream.h"
 
 class FloorSource : public CSource {
 public:

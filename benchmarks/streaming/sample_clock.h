@@ -2,7 +2,7 @@
 // first one after Arm, or the first discontinuity after Arm.
 #pragma once
 
-#include <event.h>
+#include "event.h"
 
 #include <qedit.h>
 

@@ -13,15 +13,14 @@
 // compared so on the same modules). A figure, not a test.
 #include "benchmark_figures.h"
 #include "benchmark_modules.h"
+#include "com_initialization.h"
 #include "floor_source.h"
 #include "raw_dumb.h"
 #include "sample_clock.h"
+#include "settings_key.h"
 #include "streaming_chain.h"
+#include "temp_folder.h"
 #include "tralmo_dll.h"
-
-#include <com_initialization.h>
-#include <settings_key.h>
-#include <temp_folder.h>
 
 #include <algorithm>
 #include <chrono>

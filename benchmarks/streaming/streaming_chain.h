@@ -3,9 +3,8 @@
 #pragma once
 
 #include "benchmark_failure.h"
-
-#include <com_ptr.h>
-#include <find_pin.h>
+#include "com_ptr.h"
+#include "find_pin.h"
 
 #include <dshow.h>
 #include <qedit.h>

@@ -1,6 +1,6 @@
 #include "tralmo_dll.h"
 
-#include <module_source_filter_clsid.h>
+#include "module_source_filter_clsid.h"
 
 TralmoDll::TralmoDll(const std::wstring& path) : dll_(path, CLSID_ModuleSourceFilter) {}
 

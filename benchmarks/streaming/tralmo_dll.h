@@ -2,9 +2,8 @@
 // its filters made through its own class factory (no registration needed).
 #pragma once
 
+#include "com_ptr.h"
 #include "com_server_dll.h"
-
-#include <com_ptr.h>
 
 #include <windows.h>
 #include <strmif.h>

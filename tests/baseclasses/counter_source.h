@@ -5,10 +5,10 @@
 // and counts what the base classes asked of it.
 #pragma once
 
-#include <com_ptr.h>
-#include <filter_setup.h>
-#include <source.h>
-#include <source_stream.h>
+#include "com_ptr.h"
+#include "filter_setup.h"
+#include "source.h"
+#include "source_stream.h"
 
 #include <atomic>
 

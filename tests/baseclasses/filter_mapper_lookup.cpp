@@ -1,7 +1,7 @@
 #include "filter_mapper_lookup.h"
 
-#include <com_ptr.h>
-#include <guid_string.h>
+#include "com_ptr.h"
+#include "guid_string.h"
 
 #include <oleauto.h>
 #include <strmif.h>

@@ -1,9 +1,8 @@
 // CBaseFilter and CSource as a graph sees them, through the counter source.
-#include "counting_unknown.h"
 #include "counter_source.h"
+#include "counting_unknown.h"
 #include "graph_test_support.h"
-
-#include <registry_key.h>
+#include "registry_key.h"
 
 #include <evcode.h>
 #include <uuids.h>

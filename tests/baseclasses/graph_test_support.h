@@ -2,15 +2,15 @@
 // Wine's own, pin lookup and waiting for graph events.
 #pragma once
 
-#include <com_initialization.h>
-#include <com_ptr.h>
-#include <event.h>
-#include <find_pin.h>
-#include <unknown.h>
-
-#include <dshow.h>
+#include "com_initialization.h"
+#include "com_ptr.h"
+#include "event.h"
+#include "find_pin.h"
+#include "unknown.h"
 
 #include <gtest/gtest.h>
+
+#include <dshow.h>
 
 // strmiids defines these, but MinGW-w64's qedit.h does not declare them.
 EXTERN_C const CLSID CLSID_SampleGrabber;

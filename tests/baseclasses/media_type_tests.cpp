@@ -1,11 +1,10 @@
+#include "com_ptr.h"
 #include "counting_unknown.h"
-
-#include <com_ptr.h>
-#include <media_type.h>
-
-#include <uuids.h>
+#include "media_type.h"
 
 #include <gtest/gtest.h>
+
+#include <uuids.h>
 
 #include <cstring>
 #include <utility>

@@ -12,12 +12,10 @@
 // lock guards the record, so a test can read it while samples arrive.
 #pragma once
 
+#include "com_ptr.h"
+#include "critical_section.h"
+#include "event.h"
 #include "sink_filter.h"
-
-#include <com_ptr.h>
-
-#include <critical_section.h>
-#include <event.h>
 
 #include <strmif.h>
 

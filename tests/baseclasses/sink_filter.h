@@ -8,12 +8,11 @@
 // samples arrive; the subclass's filter lock guards state and connection.
 #pragma once
 
-#include <base_filter.h>
-#include <base_pin.h>
-#include <com_ptr.h>
-
-#include <critical_section.h>
-#include <event.h>
+#include "base_filter.h"
+#include "base_pin.h"
+#include "com_ptr.h"
+#include "critical_section.h"
+#include "event.h"
 
 #include <strmif.h>
 

@@ -1,10 +1,9 @@
 // CSourceStream's worker and fill loop driven by Wine's filter graph manager
 // into Wine's renderers and the recording sink.
 #include "counter_source.h"
+#include "critical_section.h"
 #include "graph_test_support.h"
 #include "recording_sink.h"
-
-#include <critical_section.h>
 
 #include <evcode.h>
 #include <qedit.h>

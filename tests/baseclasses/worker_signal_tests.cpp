@@ -1,7 +1,7 @@
 // The worker's signals that cost no system call: a command seen by
 // CheckRequest's poll, and the busy state a seek waits on.
-#include <am_thread.h>
-#include <busy_state.h>
+#include "am_thread.h"
+#include "busy_state.h"
 
 #include <gtest/gtest.h>
 

@@ -1,16 +1,16 @@
 // Settings bounding and derivation, frames per block, and the time
 // conversions: pure
 // arithmetic, no registry and no module.
+#include "apply_settings.h"
+#include "block_frames.h"
+#include "playback_state.h"
+
 #include <gtest/gtest.h>
 
 #include <dumb.h>
 
 #include <cstdint>
 #include <limits>
-
-#include "apply_settings.h"
-#include "block_frames.h"
-#include "playback_state.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // Nothing is leaked, on success or failure: each scenario runs many times and
 // the process heaps must end where they began.
-#include <functional>
-
 #include "heap_usage.h"
 #include "playback_fixture.h"
+
+#include <functional>
 
 namespace {
 

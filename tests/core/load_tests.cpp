@@ -1,12 +1,12 @@
 // Loading a module file, the texts read from it, and what a second load does
 // to the module already held.
 
+#include "playback_fixture.h"
+
 #include <atomic>
 #include <chrono>
 #include <cstring>
 #include <thread>
-
-#include "playback_fixture.h"
 
 namespace {
 

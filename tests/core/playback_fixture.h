@@ -3,6 +3,11 @@
 // modules it writes, and small readers of the state's results.
 #pragma once
 
+#include "module_writer.h"
+#include "playback_state.h"
+#include "settings_key.h"
+#include "temp_folder.h"
+
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -11,11 +16,6 @@
 #include <cstdint>
 #include <string>
 #include <vector>
-
-#include "module_writer.h"
-#include "playback_state.h"
-#include "settings_key.h"
-#include "temp_folder.h"
 
 constexpr int kStereo16Bytes = 4;
 constexpr std::int32_t kRate = 44100;

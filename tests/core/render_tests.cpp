@@ -1,13 +1,13 @@
 // PCM blocks: their sizes and times, the block in which a module ends, the
 // end of playback at the first loop or on through it, and restarts.
-#include <algorithm>
-#include <vector>
-#include <string>
-#include <cstring>
-#include <cmath>
-#include <limits>
-
 #include "playback_fixture.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
 
 namespace {
 

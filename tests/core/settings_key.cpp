@@ -1,9 +1,9 @@
 #include "settings_key.h"
 
+#include "registry_key.h"
+
 #include <cstring>
 #include <stdexcept>
-
-#include "registry_key.h"
 
 namespace {
 

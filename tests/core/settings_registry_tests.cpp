@@ -1,5 +1,8 @@
 // The settings a pin reads from HKCU\Software\Corvane\Tralmo when it is
 // created and writes back when it is destroyed.
+#include "playback_state.h"
+#include "settings_key.h"
+
 #include <gtest/gtest.h>
 
 #include <dumb.h>
@@ -8,9 +11,6 @@
 #include <cstring>
 #include <string>
 #include <vector>
-
-#include "playback_state.h"
-#include "settings_key.h"
 
 namespace {
 

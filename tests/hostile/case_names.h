@@ -1,10 +1,10 @@
 // GoogleTest names for the hostile cases of the module writer's table.
 #pragma once
 
+#include "hostile_modules.h"
+
 #include <algorithm>
 #include <string>
-
-#include "hostile_modules.h"
 
 inline std::string TestNameOf(const module_writer::HostileModule& module)
 {

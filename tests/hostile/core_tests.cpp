@@ -1,14 +1,6 @@
 // Every hostile module through the playback core, as the pin loads and plays
 // it: PlaybackState::LoadModule with the full and with the quick loaders,
 // then blocks of PCM, a restart and more blocks.
-#include <gtest/gtest.h>
-
-#include <chrono>
-#include <functional>
-#include <string>
-#include <tuple>
-#include <vector>
-
 #include "case_names.h"
 #include "heap_usage.h"
 #include "hostile_modules.h"
@@ -16,6 +8,14 @@
 #include "playback_state.h"
 #include "settings_key.h"
 #include "temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <tuple>
+#include <vector>
 
 namespace {
 

@@ -1,16 +1,16 @@
 // Every hostile module through DUMB's own loaders, by path, as the DLL's DUMB
 // reads files: all eight loaders, and a few seconds of each module that
 // loads, with the end-of-module callbacks armed.
-#include <gtest/gtest.h>
-
-#include <string>
-#include <vector>
-
 #include "case_names.h"
 #include "dumb_session.h"
 #include "hostile_modules.h"
 #include "observation.h"
 #include "temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace {
 

@@ -1,6 +1,11 @@
 // Every hostile module through our filter in Wine's graph: IFileSourceFilter::
 // Load, then the filter -> Sample Grabber -> Null Renderer, without a clock,
 // played until the end or for a while.
+#include "case_names.h"
+#include "filter_fixture.h"
+#include "hostile_modules.h"
+#include "observation.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -8,11 +13,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include "case_names.h"
-#include "filter_fixture.h"
-#include "hostile_modules.h"
-#include "observation.h"
 
 namespace {
 

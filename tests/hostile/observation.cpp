@@ -1,16 +1,16 @@
 #include "observation.h"
 
+#include "temp_folder.h"
+
+#include <windows.h>
 #include <fcntl.h>
 #include <io.h>
-#include <windows.h>
 
 #include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
-
-#include "temp_folder.h"
 
 namespace {
 

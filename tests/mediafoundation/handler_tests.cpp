@@ -2,13 +2,12 @@
 // long, hostile files DUMB refuses), what it plays (hostile files DUMB
 // loads), cancellation while a slow stream is being read, and its arguments.
 // Every test ends with nothing of ours alive.
-#include "mf_test_fixture.h"
-
 #include "byte_stream_handler_clsid.h"
 #include "byte_stream_handler_entries.h"
 #include "completion_callback.h"
 #include "hostile_modules.h"
 #include "mf_declarations.h"
+#include "mf_test_fixture.h"
 #include "registry_entries.h"
 #include "test_byte_stream.h"
 

@@ -1,9 +1,8 @@
 // regsvr32 on tralmo_mf.dll: the COM class and our value under each handler
 // key; unregistration takes exactly those away, beside another handler's
 // value under the same key.
-#include "mf_test_support.h"
-
 #include "byte_stream_handler_entries.h"
+#include "mf_test_support.h"
 #include "module_extensions.h"
 #include "registry_entries.h"
 #include "registry_probe.h"

@@ -2,9 +2,8 @@
 // our handler through the registry: the PCM DUMB renders, with sample times
 // from the frame count, to the module's end; the presentation's description
 // and format; seeks.
-#include "mf_test_fixture.h"
-
 #include "byte_stream_handler_entries.h"
+#include "mf_test_fixture.h"
 
 #include <mfapi.h>
 #include <mferror.h>

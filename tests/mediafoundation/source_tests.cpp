@@ -3,7 +3,6 @@
 // a position, the end, pause and stop, everything after Shutdown; its
 // metadata, its property store and its one rate.
 #include "mf_test_fixture.h"
-
 #include "property_handler_dll.h"
 
 #include <mfapi.h>

@@ -4,11 +4,10 @@
 // puts back another program's handler it replaced and leaves every entry
 // that is not ours, in this program's registry view. In a 64-bit prefix the
 // 32-bit view is not touched by the 64-bit DLL.
-#include "property_handler_dll.h"
-
 #include "guid_string.h"
 #include "module_extensions.h"
 #include "property_handler_clsid.h"
+#include "property_handler_dll.h"
 #include "property_handler_entries.h"
 #include "registry_entries.h"
 #include "registry_probe.h"
