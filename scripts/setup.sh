@@ -54,14 +54,22 @@ apt_update_once() {
 
 # A package counts as installed under its plain name or its name with the
 # architecture (wine32 is wine32:i386, and gstreamer1.0-plugins-base:i386 is
-# asked for by that name).
+# asked for by that name); one that dpkg only remembers (removed, its
+# configuration kept) does not.
 missing_packages() {
-    local installed
+    local installed query=0
     local status='${db:Status-Status}'
-    # dpkg-query exits 1 as soon as one named package is unknown to it; what it
-    # printed for the others is still the answer.
+    local log="$tralmo_log_dir/package-check.log"
+    mkdir -p "$tralmo_log_dir"
+    # dpkg-query exits 1 when a named package is unknown to it, and what it
+    # printed for the others is still the answer; above 1 it could not read
+    # dpkg's database, and set-up stops rather than guess.
     installed=$(dpkg-query -W -f="\${Package} $status\n\${binary:Package} $status\n\${Package}:\${Architecture} $status\n" \
-        "${packages[@]}" 2>/dev/null || true)
+        "${packages[@]}" 2>"$log") || query=$?
+    if [ "$query" -gt 1 ]; then
+        echo "setup: dpkg-query could not tell which packages are installed (exit status $query)" >&2
+        tralmo_step_failed "$log"
+    fi
     installed=$(sed -n 's/ installed$//p' <<<"$installed")
     local p
     for p in "${packages[@]}"; do
