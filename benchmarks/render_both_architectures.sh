@@ -5,7 +5,6 @@
 # mix differently (x64 with SSE, x86 with x87), so it also prints how far the
 # first ten seconds of their PCM differ: how many 16-bit samples differ, and
 # by how much at most.
-set -euo pipefail
 . "$(dirname "$0")/../scripts/common.sh"
 
 tralmo_build render_benchmark

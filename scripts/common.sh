@@ -1,10 +1,16 @@
-# Sourced by our commands: where the checkout, the build tree and the logs
-# are, quiet one-line steps, and the prologue that every command that runs
-# the project begins with (set up, build, make the Wine prefix).
+# The prologue of every script of ours, which sources it first: the shell's
+# options, where the checkout, the build tree and the logs are, quiet
+# one-line steps, and what every command that runs the project begins with
+# (set up, build, make the Wine prefix).
 #
 # Each step says in one line what it does, on standard error; the tools' own
 # output goes to a log under the build tree and is shown only when the step
 # fails. A command with nothing to do prints nothing.
+
+set -euo pipefail
+# A failure inside a command substitution ends it there, as anywhere else,
+# instead of letting it go on to print a partial or empty answer.
+shopt -s inherit_errexit
 
 tralmo_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 tralmo_build_dir="${TRALMO_BUILD_DIR:-$tralmo_root/build}"
@@ -51,9 +57,9 @@ tralmo_step() {
 
 # tralmo_build_arch ARCH [TARGET...]: configures ARCH's build tree once, then
 # builds the targets (all when none are named). The build's line is printed
-# only when ninja finds work: a step other than those it takes every time (the
-# check of the globbed folders, and the demo tune writer's own build, which is
-# always asked whether it is up to date). The x86 build's output goes to
+# only when the build is still going after a second: one with nothing to do
+# (ninja still re-checks the globbed folders and asks the demo tune writer's
+# own build) ends in a small fraction of that. The x86 build's output goes to
 # logs/build.log, the x64 build's to logs/build-x64.log.
 tralmo_build_arch() {
     local arch=$1
@@ -75,22 +81,18 @@ tralmo_build_arch() {
     fi
     local log="$tralmo_log_dir/build$suffix.log"
     mkdir -p "$tralmo_log_dir"
-    : >"$log"
-    local announced=0 line status=1
-    while IFS= read -r line; do
-        if [[ $line == "tralmo-build-status "* ]]; then
-            status=${line#tralmo-build-status }
-            continue
-        fi
-        printf '%s\n' "$line" >>"$log"
-        if [ "$announced" -eq 0 ] && [[ $line == \[*\]\ * ]] &&
-            [[ $line != *"Re-checking globbed directories"* && $line != *" for 'tralmo_demo_writer'" &&
-                $line != *" 'tralmo_demo_writer'" ]]; then
+    # The build stays in the foreground, where Ctrl+C reaches it; the line
+    # waits beside it, and is said only while this command still runs.
+    {
+        sleep 1
+        kill -0 $$ 2>/dev/null &&
             echo "build: building into $(tralmo_shown_path "$tree")/ (the first time takes a few minutes)" >&2
-            announced=1
-        fi
-    done < <(cmake --build "$tree" --parallel "${targets[@]}" 2>&1 </dev/null; echo "tralmo-build-status $?")
-    [ "$status" = 0 ] || tralmo_step_failed "$log"
+    } &
+    local announcer=$! status=0
+    cmake --build "$tree" --parallel "${targets[@]}" >"$log" 2>&1 </dev/null || status=$?
+    kill "$announcer" 2>/dev/null || true
+    wait "$announcer" 2>/dev/null || true
+    [ "$status" -eq 0 ] || tralmo_step_failed "$log"
 }
 
 # tralmo_build [TARGET...]: every architecture's tree, x86 first.

@@ -20,9 +20,8 @@
 # inputs/<format>/ (seeds) and inputs/regression/, corpus/<format>/ (kept
 # between runs), findings/<format>/ (inputs that crashed, leaked, hung or ran
 # out of memory), logs/ and figures-<format>.txt.
-set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-work="${TRALMO_FUZZ_DIR:-$root/build-fuzz}"
+. "$(dirname "$0")/common.sh"
+work="${TRALMO_FUZZ_DIR:-$tralmo_root/build-fuzz}"
 
 mode=""
 format=""
@@ -62,7 +61,7 @@ build() {
     local flags="-m$bits -g -fsanitize=address,undefined -fno-sanitize=shift-base -fno-sanitize-recover=all"
     flags+=" -fsanitize=fuzzer-no-link"
     local log="$work/logs/build.log"
-    if ! { cmake -S "$root/fuzz" -B "$work/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    if ! { cmake -S "$tralmo_root/fuzz" -B "$work/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
         -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" &&
         cmake --build "$work/build" --parallel; } >"$log" 2>&1; then

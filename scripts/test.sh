@@ -3,7 +3,6 @@
 # architecture: the Windows test programs under Wine, and the native fuzz
 # smoke run of DUMB (x86) or its regression replay (x86-64).
 # Extra arguments go to ctest (for instance -R core).
-set -euo pipefail
 . "$(dirname "$0")/common.sh"
 
 tralmo_prepare test
