@@ -8,7 +8,6 @@
 # Without FILE it plays the project's demo tune. The options are the player's
 # (scripts/play.sh --help lists them), in any order with FILE. Machines
 # without a sound card play to a null audio device.
-set -euo pipefail
 . "$(dirname "$0")/common.sh"
 
 # The player's options, for finding FILE among them; the player itself checks
@@ -54,6 +53,12 @@ if [ -n "$file" ]; then
     fi
 fi
 
+player="$tralmo_build_dir/player/tralmo_player.exe"
+# The player answers --help and usage errors itself; before it is built,
+# that waits for set-up and the build, and the user is told so.
+if { [ "$help" -eq 1 ] || [ "$understood" -eq 0 ]; } && [ ! -f "$player" ]; then
+    echo "$0: the player answers this, and it is not built yet: setting up and building it first" >&2
+fi
 tralmo_prepare play tralmo tralmo_mf tralmo_player tralmo_demo
 
 # A sound card, or a sound server that ALSA's default device reaches.
@@ -96,18 +101,12 @@ case $PWD/ in
         ;;
 esac
 
-# Wine takes the command line and file names in the locale's character set;
-# in one that is not UTF-8 (LANG=C), names outside ASCII would not reach the
-# player unchanged.
-if [ "$(locale charmap 2>/dev/null)" != UTF-8 ]; then
-    export LC_ALL=C.UTF-8
-fi
 export TRALMO_PLAYER_COMMAND="$0"
 
 # Standard error goes through the filter of Wine's own chatter, standard
 # output straight to ours.
 set +e
-{ wine "$tralmo_build_dir/player/tralmo_player.exe" ${arguments[@]+"${arguments[@]}"} 2>&1 1>&3 3>&- |
+{ wine "$player" ${arguments[@]+"${arguments[@]}"} 2>&1 1>&3 3>&- |
     tralmo_drop_wine_chatter >&2 3>&-; } 3>&1
 status=${PIPESTATUS[0]}
 if [ "$status" -eq 0 ] && [ "$help" -eq 1 ]; then

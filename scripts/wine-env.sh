@@ -13,6 +13,12 @@ tralmo_wine_env() {
     # associations written into the user's home.
     export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=;winemenubuilder.exe=d}"
     unset DISPLAY WAYLAND_DISPLAY
+    # Wine takes command lines and file names in the locale's character set;
+    # in one that is not UTF-8 (LANG=C, or none at all, as on a fresh
+    # machine), names outside ASCII would not reach a program unchanged.
+    if [ "$(locale charmap 2>/dev/null)" != UTF-8 ]; then
+        export LC_ALL=C.UTF-8
+    fi
 }
 
 tralmo_null_audio() {
