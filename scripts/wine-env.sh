@@ -21,6 +21,19 @@ tralmo_wine_env() {
     fi
 }
 
+# tralmo_remove_test_prefix WHO: ends the wineserver of a test's own prefix
+# ($WINEPREFIX) and removes the prefix, unless TRALMO_KEEP_TEST_FILES=1 asks
+# to keep it for looking into a failure.
+tralmo_remove_test_prefix() {
+    wineserver -k 2>/dev/null || true
+    wineserver -w 2>/dev/null || true
+    if [ "${TRALMO_KEEP_TEST_FILES:-0}" = 1 ]; then
+        echo "$1: the prefix is kept in $WINEPREFIX (TRALMO_KEEP_TEST_FILES=1)" >&2
+    else
+        rm -rf "$WINEPREFIX"
+    fi
+}
+
 tralmo_null_audio() {
     local build_dir=$1
     local conf="$build_dir/asound-null.conf"

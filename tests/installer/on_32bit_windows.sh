@@ -11,6 +11,7 @@ mkdir -p "$folder"
 tralmo_wine_env "$folder" win32
 tralmo_null_audio "$folder"
 fail() { echo "on 32-bit Windows: $*" >&2; exit 1; }
+trap 'tralmo_remove_test_prefix "on 32-bit Windows"' EXIT
 
 wineserver -k 2>/dev/null || true
 rm -rf "$WINEPREFIX"
@@ -49,5 +50,4 @@ wineserver -w
 [ ! -e "$program_files/Tralmo" ] || fail "C:\\Program Files\\Tralmo is left"
 [ -z "$(registry_value "HKLM\\Software\\Classes\\CLSID\\$class_id\\InprocServer32")" ] || fail "the class is left"
 [ -z "$(registry_value "$key" DisplayName)" ] || fail "the uninstall entry is left"
-wineserver -k 2>/dev/null || true
 echo "on 32-bit Windows: installed the x86 DLLs alone and removed them"

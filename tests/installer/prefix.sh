@@ -2,13 +2,18 @@
 # The installer tests' own 64-bit prefix, FOLDER/wineprefix:
 #   prefix.sh make FOLDER   makes it afresh (Windows that never saw Tralmo)
 #                           and keeps one wineserver running for it
-#   prefix.sh end FOLDER    ends that wineserver
+#   prefix.sh end FOLDER    ends that wineserver and removes the prefix,
+#                           unless TRALMO_KEEP_TEST_FILES=1 asks to keep it
+#                           for looking into a failure
 set -e
 . "$(dirname "$0")/../../scripts/wine-env.sh"
 tralmo_wine_env "$2" win64
 tralmo_null_audio "$2"
+if [ "$1" = end ]; then
+    tralmo_remove_test_prefix "installer prefix"
+    exit 0
+fi
 wineserver -k 2>/dev/null || true
-[ "$1" = make ] || exit 0
 # A first wineboot in a tree that was just built has been seen to fail at
 # once, once, and not again by hand: show what it said and try once more.
 log="$2/wineboot.log"
