@@ -8,8 +8,8 @@
 # also the x64 cross compiler, 64-bit Wine, NSIS and the native fuzz tool
 # chain. Prints one line per step it takes (the tools' output goes to
 # build/logs/) and nothing when everything is there.
-set -euo pipefail
 . "$(dirname "$0")/common.sh"  # also DUMB_TARBALL and DUMB_SHA256, through paths.sh
+. "$tralmo_root/scripts/debian-sources.sh"
 
 # Building tralmo.dll, the player and the test programs, and running them under Wine.
 PLAY_PACKAGES=(cmake ninja-build make
@@ -17,9 +17,10 @@ PLAY_PACKAGES=(cmake ninja-build make
                wine wine32 googletest dpkg-dev g++
                gstreamer1.0-plugins-base:i386)
 # The x64 build, its 64-bit Wine, the installer, and the native fuzz build of
-# DUMB that the test suite runs.
+# DUMB that the test suite runs, and debootstrap for the fresh-machine check.
 TEST_PACKAGES=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-               wine64 nsis clang libclang-rt-dev g++-multilib gstreamer1.0-plugins-base:amd64)
+               wine64 nsis clang libclang-rt-dev g++-multilib gstreamer1.0-plugins-base:amd64
+               debootstrap)
 
 purpose=${1:-test}
 case $purpose in
@@ -112,21 +113,7 @@ enable_source_packages() {
     fi
     local tmp
     tmp=$(mktemp)
-    local f
-    for f in /etc/apt/sources.list.d/*.sources; do
-        [ -f "$f" ] || continue
-        # deb822 stanzas: keep the Debian ones, with Types switched to deb-src.
-        awk 'BEGIN { RS=""; ORS="\n\n" }
-             /Types:[^\n]*deb/ && /debian/ { sub(/Types:[^\n]*/, "Types: deb-src"); print }' "$f" >>"$tmp"
-    done
-    for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
-        [ -f "$f" ] || continue
-        awk '/^[ \t]*deb[ \t]/ && /debian/ {
-                 sub(/^[ \t]*deb[ \t]+/, "");
-                 printf "Types: deb-src\nURIs: %s\nSuites: %s\nComponents:", $1, $2;
-                 for (i = 3; i <= NF; i++) printf " %s", $i;
-                 printf "\n\n" }' "$f" >>"$tmp"
-    done
+    tralmo_debian_sources deb-src >"$tmp"
     if [ ! -s "$tmp" ]; then
         rm -f "$tmp"
         echo "setup: no Debian apt source found to derive deb-src from" >&2
