@@ -71,7 +71,7 @@ unmount_all() {
     # Only ever as PID 1 of the check's own namespace, where -1 reaches every
     # other process in it (a wineserver left running, a build cut short) and
     # nothing outside.
-    kill -KILL -1 2>/dev/null || true
+    { kill -KILL -1 && wait; } 2>/dev/null || true
     local i
     for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do
         umount "${mounted[$i]}" 2>/dev/null || umount -l "${mounted[$i]}"
@@ -116,7 +116,7 @@ commands() {
     show_sizes sizes-base "before set-up"
     # play.sh must have written a whole WAV file, not only exited 0.
     tralmo_step play-as-root "fresh machine: as root, scripts/play.sh --wav demo.wav (sets up, builds, plays)" \
-        as_root 'git clone -q /tmp/tralmo.bundle tralmo && cd tralmo && scripts/play.sh --wav demo.wav &&
+        as_root 'git -c advice.detachedHead=false clone -q /tmp/tralmo.bundle tralmo && cd tralmo && scripts/play.sh --wav demo.wav &&
                  test "$(stat -c %s demo.wav)" -gt 1000000'
     show_sizes sizes-play "after play.sh"
     tralmo_step test-as-root "fresh machine: as root, scripts/test.sh (sets up the rest, builds both trees, runs the suite)" \
@@ -126,7 +126,7 @@ commands() {
         chroot "$root" /bin/sh -c "useradd -m -s /bin/bash $user &&
             echo '$user ALL=(ALL:ALL) NOPASSWD: ALL' >/etc/sudoers.d/$user && chmod 440 /etc/sudoers.d/$user"
     tralmo_step info-as-user "fresh machine: as $user, scripts/play.sh --info in a fresh clone in their home" \
-        as_user 'git clone -q /tmp/tralmo.bundle tralmo && cd tralmo && scripts/play.sh --info'
+        as_user 'git -c advice.detachedHead=false clone -q /tmp/tralmo.bundle tralmo && cd tralmo && scripts/play.sh --info'
 }
 
 if [ "${1:-}" = --inside ]; then
@@ -206,8 +206,8 @@ remove_root() {
     exit "$status"
 }
 trap remove_root EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
+trap 'echo "fresh machine: stopped; ending what runs in the root" >&2; exit 130' INT
+trap 'echo "fresh machine: stopped; ending what runs in the root" >&2; exit 143' TERM
 
 tralmo_step unpack "fresh machine: unpacking the root into $root" \
     tar -C "$root" --numeric-owner -xf "$base_tarball"
