@@ -84,7 +84,8 @@ tralmo_build_arch() {
     # The build stays in the foreground, where Ctrl+C reaches it; the line
     # waits beside it, and is said only while this command still runs.
     {
-        sleep 1
+        # Holding no pipe of ours, should it outlive this command.
+        sleep 1 </dev/null >/dev/null 2>&1
         kill -0 $$ 2>/dev/null &&
             echo "build: building into $(tralmo_shown_path "$tree")/ (the first time takes a few minutes)" >&2
     } &
