@@ -43,6 +43,7 @@ void PlaybackState::InitPlayback()
 void PlaybackState::ShutdownPlayback()
 {
     ScopedLock lock(Lock);
+    Checkpoints.Stop();
     Renderer.reset();
     Duh.reset();
     // Nothing of ours registers an exit procedure with DUMB, so this frees
@@ -94,11 +95,13 @@ BOOL PlaybackState::AdoptModule(DuhHandle duh)
     }
     ArmEndOfModule(renderer.get());
 
-    // Only now that both are in hand is a module already held let go:
-    // its renderer first, then the module.
+    // Only now that both are in hand is a module already held let go: the
+    // making of its checkpoints first, its renderer, then the module.
+    Checkpoints.Stop();
     Renderer.reset();
     Duh = std::move(duh);
     Renderer = std::move(renderer);
+    Checkpoints.Start(Duh.get());
     Loaded = 1;
     Discontinuity = 0;
     Length = duh_get_length(Duh.get());
@@ -160,7 +163,7 @@ void PlaybackState::RestartAt(REFERENCE_TIME positionReference)
     Discontinuity = 1;
     SamplesDelivered = 0;
     if (Settings.LoopedPlayback != 0 || Loaded == 0) {
-        Renderer.reset(duh_start_sigrenderer(Duh.get(), kSignal, Channels, positionModule));
+        Renderer.reset(StartRenderer(positionModule));
         ArmEndOfModule(Renderer.get());
         return;
     }
@@ -173,7 +176,7 @@ void PlaybackState::RestartAt(REFERENCE_TIME positionReference)
             EndPositionModule = Length;
             return;
         }
-        Renderer.reset(duh_start_sigrenderer(Duh.get(), kSignal, Channels, positionModule));
+        Renderer.reset(StartRenderer(positionModule));
         ArmEndOfModule(Renderer.get());
         return;
     }
@@ -181,7 +184,7 @@ void PlaybackState::RestartAt(REFERENCE_TIME positionReference)
     // and runs silently to the position, one module time unit a frame, as
     // DUMB's own start does without restart points; a run that ends early
     // found the end of the module on the way.
-    Renderer.reset(duh_start_sigrenderer(Duh.get(), kSignal, Channels, kStartModule));
+    Renderer.reset(StartRenderer(kStartModule));
     ArmEndOfModule(Renderer.get());
     if (!Renderer || positionModule == 0) {
         return;
@@ -245,6 +248,13 @@ std::int32_t PlaybackState::RenderBlock(void* buffer, std::int32_t capacityBytes
     block.Discontinuity = Discontinuity != 0;
     Discontinuity = 0;
     return framesRendered;
+}
+
+DUH_SIGRENDERER* PlaybackState::StartRenderer(std::int32_t positionModule)
+{
+    assert(Lock.IsHeldByCurrentThread());
+    ScopedLock checkpointsLock(Checkpoints.ModuleLock());
+    return duh_start_sigrenderer(Duh.get(), kSignal, Channels, positionModule);
 }
 
 void PlaybackState::ArmEndOfModule(DUH_SIGRENDERER* renderer) const

@@ -14,12 +14,15 @@
 // lock) takes them before it or not at all, and never while it holds Lock.
 // The one field read without it is Length, for duration queries.
 //
-// Threads: it has none. Its owner's callers load, ask for texts and seek;
-// its owner's streaming thread (the pin's worker, the media source's
-// work-queue run) renders blocks. DUMB runs on the calling thread.
+// Threads: its owner's callers load, ask for texts and seek; its owner's
+// streaming thread (the pin's worker, the media source's work-queue run)
+// renders blocks. DUMB runs on the calling thread, and on one thread of the
+// state's own that makes the loaded module's seeking checkpoints after the
+// load (checkpoint_builder.h); their lock is taken after Lock, never before.
 #pragma once
 
 #include "apply_settings.h"
+#include "checkpoint_builder.h"
 #include "critical_section.h"
 #include "dumb_handles.h"
 #include "filter_settings.h"
@@ -137,9 +140,11 @@ public:
     std::int32_t Bits = DerivedSettings{}.Bits;
     float VolumeFactor = DerivedSettings{}.VolumeFactor;
     float Delta = DerivedSettings{}.Delta;
-    // Declared module first: the renderer is released before it.
+    // Declared module first: the renderer is released before it, and the
+    // thread that makes the module's checkpoints is ended before both.
     DuhHandle Duh;
     SigrendererHandle Renderer;
+    CheckpointBuilder Checkpoints;
     std::int32_t Loaded = 0;             // 1 from the first successful load on; never cleared
     std::int32_t Discontinuity = 0;      // 1: the next block is the first after a restart
     std::atomic<std::int32_t> Length{0}; // module time; -1 when not measured; 0 before a load
@@ -152,6 +157,10 @@ private:
     // Starts a renderer over `duh` and, when it starts, makes it the module
     // held; FALSE for a null `duh`. Caller holds Lock.
     BOOL AdoptModule(DuhHandle duh);
+
+    // A renderer over the module held, from `positionModule`, with the
+    // module's checkpoints to itself while DUMB starts it. Caller holds Lock.
+    DUH_SIGRENDERER* StartRenderer(std::int32_t positionModule);
 
     // Installs DUMB's terminate callback for the first loop and for XM speed
     // 0, unless LoopedPlayback is on. Caller holds Lock.

@@ -1,0 +1,44 @@
+#include "checkpoint_builder.h"
+
+#include <dumb.h>
+
+#include <cassert>
+#include <system_error>
+
+void CheckpointBuilder::Start(DUH* duh)
+{
+    Stop();
+    if (duh_get_it_sigdata(duh) == nullptr) {
+        return;
+    }
+    stopping_ = false;
+    try {
+        thread_ = std::thread(&CheckpointBuilder::MakeCheckpoints, this, duh);
+    } catch (const std::system_error&) {
+        // Each seek then makes the checkpoints it needs.
+    }
+}
+
+void CheckpointBuilder::Stop()
+{
+    assert(!moduleLock_.IsHeldByCurrentThread());
+    if (!thread_.joinable()) {
+        return;
+    }
+    stopping_ = true;
+    thread_.join();
+}
+
+void CheckpointBuilder::MakeCheckpoints(DUH* duh)
+{
+    DUMB_IT_SIGDATA* sigdata = duh_get_it_sigdata(duh);
+    for (;;) {
+        if (stopping_) {
+            return;
+        }
+        ScopedLock lock(moduleLock_);
+        if (dumb_it_build_next_checkpoint(sigdata) == 0) {
+            return;
+        }
+    }
+}
