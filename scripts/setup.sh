@@ -20,7 +20,7 @@ PLAY_PACKAGES=(cmake ninja-build make
 # DUMB that the test suite runs, and debootstrap for the fresh-machine check.
 TEST_PACKAGES=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
                wine64 nsis clang libclang-rt-dev g++-multilib gstreamer1.0-plugins-base:amd64
-               debootstrap)
+               debootstrap libopenmpt-dev)
 
 purpose=${1:-test}
 case $purpose in

@@ -2,9 +2,11 @@
 
 #include "module_writer.h"
 
+#ifdef _WIN32
 #include <windows.h>
 
 #include <algorithm>
+#endif
 
 namespace {
 
@@ -75,6 +77,7 @@ std::vector<BenchmarkModule> WriteBenchmarkModules(const std::string& folder)
     return modules;
 }
 
+#ifdef _WIN32
 std::wstring WideFromAnsi(const std::string& ansi)
 {
     const int length = MultiByteToWideChar(CP_ACP, 0, ansi.c_str(), -1, nullptr, 0);
@@ -83,3 +86,4 @@ std::wstring WideFromAnsi(const std::string& ansi)
     wide.resize(wide.size() - 1);
     return wide;
 }
+#endif

@@ -13,6 +13,8 @@ struct BenchmarkModule {
 // Writes them into `folder`.
 std::vector<BenchmarkModule> WriteBenchmarkModules(const std::string& folder);
 
+#ifdef _WIN32
 // A path from the command line or the module list, as the wide name Load and
 // MFCreateFile take.
 std::wstring WideFromAnsi(const std::string& ansi);
+#endif

@@ -1,0 +1,192 @@
+// Seeking starts from checkpoints that a thread of the playback state makes
+// after the load, or that the seek makes itself when the thread has not got
+// there yet: either way the PCM after a seek is the PCM DUMB gives with every
+// checkpoint made by a full silent run. A load or the state's end while the
+// thread runs ends it; the length can be measured with a keep-going callback.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "dumb_session.h"
+#include "module_readers.h"
+#include "playback_fixture.h"
+
+namespace {
+
+using module_writer::ModuleFormat;
+
+constexpr std::int32_t kBlockFrames = 4096;
+constexpr REFERENCE_TIME kSecondReference = 10000000;
+constexpr int kRows = 2560; // about five minutes at speed 6, tempo 125
+
+// A long module whose voice changes pitch at every pattern, so that the
+// voice's state at each checkpoint shows in the PCM after it.
+module_writer::ModuleDescription LongModule(ModuleFormat format)
+{
+    module_writer::ModuleDescription description = module_writer::SimpleModule(format, kRows);
+    for (std::size_t p = 1; p < description.patterns.size(); ++p) {
+        module_writer::NoteEvent note;
+        note.row = static_cast<int>(p % 7);
+        note.note = module_writer::MiddleCNote(format) + static_cast<int>(p % 12);
+        note.instrument = 1;
+        description.patterns[p].events.push_back(note);
+    }
+    return description;
+}
+
+DuhHandle ReadQuickly(const std::string& path)
+{
+    return DuhHandle(dumb_load_it_quick(path.c_str()));
+}
+
+class Checkpoints : public PlaybackTest {
+protected:
+    // A block of 16-bit stereo from `positionReference` as the state renders
+    // it, the module read quickly and all its checkpoints made by DUMB's full
+    // silent run.
+    std::vector<std::uint8_t> FullRunBlock(const std::string& path, REFERENCE_TIME positionReference)
+    {
+        DuhHandle duh = ReadQuickly(path);
+        dumb_it_build_checkpoints(duh_get_it_sigdata(duh.get()));
+        SigrendererHandle renderer(
+            duh_start_sigrenderer(duh.get(), 0, 2, PlaybackState::ReferenceToModule(positionReference)));
+        DUMB_IT_SIGRENDERER* itRenderer = duh_get_it_sigrenderer(renderer.get());
+        dumb_it_set_loop_callback(itRenderer, &dumb_it_callback_terminate, nullptr);
+        dumb_it_set_xm_speed_zero_callback(itRenderer, &dumb_it_callback_terminate, nullptr);
+        std::vector<std::uint8_t> pcm(kBlockFrames * kStereo16Bytes);
+        const long frames =
+            duh_render(renderer.get(), 16, 0, state_.VolumeFactor, state_.Delta, kBlockFrames, pcm.data());
+        pcm.resize(static_cast<std::size_t>(frames > 0 ? frames : 0) * kStereo16Bytes);
+        return pcm;
+    }
+
+    std::vector<std::uint8_t> BlockAfterRestart(PlaybackState& state, REFERENCE_TIME positionReference)
+    {
+        ScopedLock lock(state.Lock);
+        state.RestartAt(positionReference);
+        std::vector<std::uint8_t> pcm(kBlockFrames * kStereo16Bytes);
+        RenderedBlock block;
+        const std::int32_t frames =
+            state.RenderBlock(pcm.data(), static_cast<std::int32_t>(pcm.size()), block);
+        pcm.resize(static_cast<std::size_t>(frames) * kStereo16Bytes);
+        return pcm;
+    }
+};
+
+TEST_F(Checkpoints, SeeksGiveTheFullRunsPcmWhetherTheirCheckpointIsMadeYetOrNot)
+{
+    Start();
+    const std::string path = Write(LongModule(ModuleFormat::It), "long");
+    // Before the first checkpoint after the start, just either side of one,
+    // far on, and near the end; in this order and reversed on one state, so
+    // that some are started from checkpoints the thread made and some from
+    // ones the seek made.
+    const REFERENCE_TIME positions[] = {0,
+                                        29 * kSecondReference,
+                                        31 * kSecondReference,
+                                        95 * kSecondReference,
+                                        250 * kSecondReference,
+                                        300 * kSecondReference};
+    std::vector<std::vector<std::uint8_t>> expected;
+    for (const REFERENCE_TIME position : positions) {
+        expected.push_back(FullRunBlock(path, position));
+        ASSERT_FALSE(expected.back().empty()) << position;
+    }
+    for (const bool reversed : {false, true}) {
+        PlaybackState state;
+        state.InitPlayback();
+        ASSERT_TRUE(state.LoadModule(path.c_str()));
+        for (std::size_t n = 0; n < std::size(positions); ++n) {
+            const std::size_t i = reversed ? std::size(positions) - 1 - n : n;
+            SCOPED_TRACE("position " + std::to_string(positions[i] / kSecondReference) + " s" +
+                         (reversed ? ", reversed" : ""));
+            EXPECT_EQ(BlockAfterRestart(state, positions[i]), expected[i]);
+        }
+    }
+    // A fresh state for each: the seek races the thread from the load on.
+    for (std::size_t i = 0; i < std::size(positions); ++i) {
+        SCOPED_TRACE("position " + std::to_string(positions[i] / kSecondReference) + " s at once");
+        PlaybackState state;
+        state.InitPlayback();
+        ASSERT_TRUE(state.LoadModule(path.c_str()));
+        EXPECT_EQ(BlockAfterRestart(state, positions[i]), expected[i]);
+    }
+}
+
+TEST_F(Checkpoints, ALoadOrTheEndOfTheStateWhileTheyAreMadeEndsTheirMaking)
+{
+    Start();
+    const std::string longPath = Write(LongModule(ModuleFormat::It), "long");
+    const std::string shortPath = Write(module_writer::SimpleModule(ModuleFormat::Xm, 64), "short");
+    const std::int32_t shortLength = [&] {
+        PlaybackState state;
+        state.InitPlayback();
+        EXPECT_TRUE(state.LoadModule(shortPath.c_str()));
+        return state.Length.load();
+    }();
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        PlaybackState state;
+        state.InitPlayback();
+        ASSERT_TRUE(state.LoadModule(longPath.c_str()));
+        if (round % 2 == 0) {
+            ASSERT_TRUE(state.LoadModule(shortPath.c_str()));
+            EXPECT_EQ(state.Length, shortLength);
+            EXPECT_FALSE(BlockAfterRestart(state, kSecondReference).empty());
+        }
+        if (round % 4 == 0) {
+            state.ShutdownPlayback();
+        }
+    }
+}
+
+struct KeepGoingCount {
+    int asked = 0;
+    int answeredYes = 0; // this many yes, then no
+};
+
+bool CountAndAnswer(void* context)
+{
+    KeepGoingCount* count = static_cast<KeepGoingCount*>(context);
+    return count->asked++ < count->answeredYes;
+}
+
+TEST_F(Checkpoints, LengthMeasuredWithAKeepGoingCallback)
+{
+    Start();
+    const std::string longPath = Write(LongModule(ModuleFormat::It), "long");
+    const std::string shortPath = Write(module_writer::SimpleModule(ModuleFormat::It, 64), "short");
+    const std::int32_t longLength =
+        static_cast<std::int32_t>(ModuleUnits(module_writer::SimpleModuleSeconds(kRows, 6, 125)) + 0.5);
+    const std::int32_t shortLength =
+        static_cast<std::int32_t>(ModuleUnits(module_writer::SimpleModuleSeconds(64, 6, 125)) + 0.5);
+    const struct {
+        const char* name;
+        const std::string& path;
+        bool withCallback;
+        int answeredYes;
+        std::int32_t length;
+        int asked;
+    } cases[] = {
+        // Asked after each half minute of the song that does not end in it.
+        {"long, no callback", longPath, false, 0, longLength, 0},
+        {"long, always on", longPath, true, 1000, longLength, 10},
+        {"long, stopped at once", longPath, true, 0, -1, 1},
+        {"long, stopped after two minutes", longPath, true, 4, -1, 5},
+        {"short, stopped at once", shortPath, true, 0, shortLength, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DuhHandle duh = ReadQuickly(c.path);
+        ASSERT_NE(duh, nullptr);
+        KeepGoingCount count;
+        count.answeredYes = c.answeredYes;
+        const std::int32_t length =
+            MeasureModuleLength(duh.get(), c.withCallback ? &CountAndAnswer : nullptr, &count);
+        EXPECT_NEAR(length, c.length, c.length < 0 ? 0 : 2);
+        EXPECT_EQ(count.asked, c.asked);
+    }
+    EXPECT_EQ(MeasureModuleLength(nullptr, nullptr, nullptr), 0);
+}
+
+} // namespace
