@@ -2,13 +2,15 @@
 // after the load, or that the seek makes itself when the thread has not got
 // there yet: either way the PCM after a seek is the PCM DUMB gives with every
 // checkpoint made by a full silent run. A load or the state's end while the
-// thread runs ends it; the length can be measured with a keep-going callback.
+// thread runs ends it; the length can be measured within a deadline.
+#include <chrono>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "dumb_session.h"
-#include "module_readers.h"
+#include "bounded_length.h"
 #include "playback_fixture.h"
 
 namespace {
@@ -140,18 +142,7 @@ TEST_F(Checkpoints, ALoadOrTheEndOfTheStateWhileTheyAreMadeEndsTheirMaking)
     }
 }
 
-struct KeepGoingCount {
-    int asked = 0;
-    int answeredYes = 0; // this many yes, then no
-};
-
-bool CountAndAnswer(void* context)
-{
-    KeepGoingCount* count = static_cast<KeepGoingCount*>(context);
-    return count->asked++ < count->answeredYes;
-}
-
-TEST_F(Checkpoints, LengthMeasuredWithAKeepGoingCallback)
+TEST_F(Checkpoints, LengthMeasuredBeforeADeadline)
 {
     Start();
     const std::string longPath = Write(LongModule(ModuleFormat::It), "long");
@@ -160,33 +151,29 @@ TEST_F(Checkpoints, LengthMeasuredWithAKeepGoingCallback)
         static_cast<std::int32_t>(ModuleUnits(module_writer::SimpleModuleSeconds(kRows, 6, 125)) + 0.5);
     const std::int32_t shortLength =
         static_cast<std::int32_t>(ModuleUnits(module_writer::SimpleModuleSeconds(64, 6, 125)) + 0.5);
+    const auto now = std::chrono::steady_clock::now();
     const struct {
         const char* name;
         const std::string& path;
-        bool withCallback;
-        int answeredYes;
-        std::int32_t length;
-        int asked;
+        std::chrono::steady_clock::time_point deadline;
+        std::optional<std::int32_t> length;
     } cases[] = {
-        // Asked after each half minute of the song that does not end in it.
-        {"long, no callback", longPath, false, 0, longLength, 0},
-        {"long, always on", longPath, true, 1000, longLength, 10},
-        {"long, stopped at once", longPath, true, 0, -1, 1},
-        {"long, stopped after two minutes", longPath, true, 4, -1, 5},
-        {"short, stopped at once", shortPath, true, 0, shortLength, 0},
+        {"long, in time", longPath, now + std::chrono::hours(1), longLength},
+        {"long, deadline passed", longPath, now, std::nullopt},
+        // Measured before the deadline is first looked at, half a minute in.
+        {"short, deadline passed", shortPath, now, shortLength},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         DuhHandle duh = ReadQuickly(c.path);
         ASSERT_NE(duh, nullptr);
-        KeepGoingCount count;
-        count.answeredYes = c.answeredYes;
-        const std::int32_t length =
-            MeasureModuleLength(duh.get(), c.withCallback ? &CountAndAnswer : nullptr, &count);
-        EXPECT_NEAR(length, c.length, c.length < 0 ? 0 : 2);
-        EXPECT_EQ(count.asked, c.asked);
+        const std::optional<std::int32_t> length = MeasureLengthBefore(duh.get(), c.deadline);
+        ASSERT_EQ(length.has_value(), c.length.has_value());
+        if (length) {
+            EXPECT_NEAR(*length, *c.length, 2);
+        }
     }
-    EXPECT_EQ(MeasureModuleLength(nullptr, nullptr, nullptr), 0);
+    EXPECT_EQ(MeasureLengthBefore(nullptr, now + std::chrono::hours(1)), std::nullopt);
 }
 
 } // namespace
