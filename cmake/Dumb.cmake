@@ -2,10 +2,12 @@
 # build tree, patched with our patch series in order, built as a static
 # library with its own flags. Its source is never part of our tree.
 #
-#   tralmo_add_dumb(PATCHES <folder of *.patch> DESTINATION <folder>)
+#   tralmo_add_dumb(PATCHES <folder of *.patch> DESTINATION <folder> [TARGET <name>])
+#   tralmo_add_dumb(UNPATCHED DESTINATION <folder> TARGET <name>)
 #
-# extracts into DESTINATION/dumb-0.9.3, adds the library `dumb` and sets
-# DUMB_ROOT, the patched source tree, in the caller's scope.
+# extracts into DESTINATION/dumb-0.9.3, adds the library `dumb` (or TARGET)
+# and sets DUMB_ROOT, the patched source tree, in the caller's scope.
+# UNPATCHED builds Debian's DUMB as it comes, for comparisons only.
 
 # The tarball's name and SHA-256, shared with scripts/setup.sh.
 set(tralmo_dumb_tarball_file "${CMAKE_CURRENT_LIST_DIR}/dumb_tarball.txt")
@@ -23,9 +25,12 @@ set(TRALMO_DUMB_TARBALL "$ENV{HOME}/.cache/tralmo/${tralmo_DUMB_TARBALL}"
 set(TRALMO_DUMB_SHA256 "${tralmo_DUMB_SHA256}")
 
 function(tralmo_add_dumb)
-    cmake_parse_arguments(ARG "" "PATCHES;DESTINATION" "" ${ARGN})
-    if(NOT ARG_PATCHES OR NOT ARG_DESTINATION)
-        message(FATAL_ERROR "tralmo_add_dumb needs PATCHES and DESTINATION")
+    cmake_parse_arguments(ARG "UNPATCHED" "PATCHES;DESTINATION;TARGET" "" ${ARGN})
+    if((NOT ARG_PATCHES AND NOT ARG_UNPATCHED) OR NOT ARG_DESTINATION)
+        message(FATAL_ERROR "tralmo_add_dumb needs PATCHES (or UNPATCHED) and DESTINATION")
+    endif()
+    if(NOT ARG_TARGET)
+        set(ARG_TARGET dumb)
     endif()
 
     if(NOT EXISTS "${TRALMO_DUMB_TARBALL}")
@@ -37,10 +42,13 @@ function(tralmo_add_dumb)
                             "expected ${TRALMO_DUMB_SHA256}; refusing to build")
     endif()
 
-    file(GLOB dumb_patches "${ARG_PATCHES}/*.patch")
+    set(dumb_patches "")
+    if(NOT ARG_UNPATCHED)
+        file(GLOB dumb_patches "${ARG_PATCHES}/*.patch")
+    endif()
     list(SORT dumb_patches)
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-                 "${tralmo_dumb_tarball_file}" "${TRALMO_DUMB_TARBALL}" "${ARG_PATCHES}" ${dumb_patches})
+                 "${tralmo_dumb_tarball_file}" "${TRALMO_DUMB_TARBALL}" ${ARG_PATCHES} ${dumb_patches})
 
     # Extract again whenever the tarball or any patch changes.
     set(dumb_fingerprint "${dumb_actual_sha256}")
@@ -76,11 +84,11 @@ function(tralmo_add_dumb)
          "${dumb_root}/src/helpers/*.c"
          "${dumb_root}/src/it/*.c")
 
-    add_library(dumb STATIC ${dumb_sources})
-    target_include_directories(dumb SYSTEM PUBLIC "${dumb_root}/include")
+    add_library(${ARG_TARGET} STATIC ${dumb_sources})
+    target_include_directories(${ARG_TARGET} SYSTEM PUBLIC "${dumb_root}/include")
     # DUMB's own release flags; its warnings are not ours to fix.
-    target_compile_options(dumb PRIVATE -O2 -ffast-math -fomit-frame-pointer -w)
-    set_target_properties(dumb PROPERTIES C_STANDARD 90 C_EXTENSIONS ON)
+    target_compile_options(${ARG_TARGET} PRIVATE -O2 -ffast-math -fomit-frame-pointer -w)
+    set_target_properties(${ARG_TARGET} PROPERTIES C_STANDARD 90 C_EXTENSIONS ON)
 
     set(DUMB_ROOT "${dumb_root}" PARENT_SCOPE)
 endfunction()
