@@ -32,13 +32,23 @@ void CheckpointBuilder::Stop()
 void CheckpointBuilder::MakeCheckpoints(DUH* duh)
 {
     DUMB_IT_SIGDATA* sigdata = duh_get_it_sigdata(duh);
-    for (;;) {
-        if (stopping_) {
+    while (!stopping_) {
+        DUMB_IT_NEXT_CHECKPOINT* next = nullptr;
+        {
+            ScopedLock lock(moduleLock_);
+            next = dumb_it_begin_next_checkpoint(sigdata);
+        }
+        if (next == nullptr) {
             return;
         }
-        ScopedLock lock(moduleLock_);
-        if (dumb_it_build_next_checkpoint(sigdata) == 0) {
-            return;
+        // Starts go on meanwhile; one that needs this checkpoint makes it
+        // itself, and this one is then dropped.
+        dumb_it_render_next_checkpoint(next);
+        {
+            ScopedLock lock(moduleLock_);
+            if (dumb_it_end_next_checkpoint(sigdata, next) == 0) {
+                return;
+            }
         }
     }
 }

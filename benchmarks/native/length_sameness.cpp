@@ -6,7 +6,7 @@
 // the same length, loops and all, from the load, from the measurement with
 // a keep-going callback, and from the full run; and the same PCM after a
 // start at several positions, from checkpoints made by the starts
-// themselves, by the making thread's call, and by the full run.
+// themselves, by the making thread's calls, and by the full run.
 //
 //   length_sameness <scratch> [MODULE|FOLDER ...]
 //
@@ -98,7 +98,12 @@ void Compare(const std::string& path, Counts& counts)
 
     dumb_it_do_initial_runthrough(duh.get());
     const long loadLength = duh_get_length(duh.get());
+    // A checkpoint begun as the making thread begins one, and ended after
+    // the starts have made it (or not) meanwhile.
+    DUMB_IT_NEXT_CHECKPOINT* pending = dumb_it_begin_next_checkpoint(sigdata);
     const auto startsPcm = RenderStarts(duh.get(), starts);
+    dumb_it_render_next_checkpoint(pending);
+    dumb_it_end_next_checkpoint(sigdata, pending);
     while (dumb_it_build_next_checkpoint(sigdata) != 0) {
     }
     const auto madePcm = RenderStarts(duh.get(), starts);
