@@ -17,7 +17,6 @@
 #include <string>
 #include <vector>
 
-#include "benchmark_modules.h"
 #include "native_modules.h"
 
 namespace {
@@ -134,15 +133,9 @@ int main(int argc, char** argv)
         return 2;
     }
     dumb_register_stdfiles();
-    std::vector<std::string> paths;
-    for (const BenchmarkModule& module : WriteBenchmarkModules(argv[1])) {
-        paths.push_back(module.ansiPath);
-    }
-    for (int i = 2; i < argc; ++i) {
-        paths.push_back(argv[i]);
-    }
+    const std::vector<std::string> files = ModuleFilesNamed(argv[1], argc - 2, argv + 2);
     Counts counts;
-    for (const std::string& file : ModuleFiles(paths)) {
+    for (const std::string& file : files) {
         Compare(file, counts);
     }
     std::printf("length_sameness: %d files, %d modules, %d starts compared, %d differences\n", counts.files,

@@ -22,7 +22,6 @@
 #include <string>
 #include <vector>
 
-#include "benchmark_modules.h"
 #include "native_modules.h"
 
 // Debian's DUMB as it comes, its symbols prefixed (prefix_symbols.sh).
@@ -100,20 +99,14 @@ int main(int argc, char** argv)
         return 2;
     }
     dumb_register_stdfiles();
-    std::vector<std::string> paths;
-    for (const BenchmarkModule& module : WriteBenchmarkModules(argv[1])) {
-        paths.push_back(module.ansiPath);
-    }
-    for (int i = 2; i < argc; ++i) {
-        paths.push_back(argv[i]);
-    }
+    const std::vector<std::string> files = ModuleFilesNamed(argv[1], argc - 2, argv + 2);
 
     NullBuffer nullBuffer;
     std::ostream quiet(&nullBuffer);
     std::printf("%-22s %9s %9s %9s %9s %9s %9s %9s %9s\n", "module", "length s", "ours ms", "full ms",
                 "dumb ms", "mpt ms", "ours/mpt", "full/mpt", "dumb/mpt");
     std::vector<Figures> all;
-    for (const std::string& path : ModuleFiles(paths)) {
+    for (const std::string& path : files) {
         const std::vector<char> bytes = ReadFileBytes(path);
         Figures figures;
         double oursSeconds = 0;

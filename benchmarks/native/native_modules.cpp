@@ -1,5 +1,7 @@
 #include "native_modules.h"
 
+#include "benchmark_modules.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -15,10 +17,14 @@ constexpr Reader kQuickReaders[] = {&read_duh, &dumb_read_it_quick, &dumb_read_x
 
 } // namespace
 
-std::vector<std::string> ModuleFiles(const std::vector<std::string>& paths)
+std::vector<std::string> ModuleFilesNamed(const std::string& scratch, int count, char** paths)
 {
     std::vector<std::string> files;
-    for (const std::string& path : paths) {
+    for (const BenchmarkModule& module : WriteBenchmarkModules(scratch)) {
+        files.push_back(module.ansiPath);
+    }
+    for (int i = 0; i < count; ++i) {
+        const std::string path = paths[i];
         std::error_code error;
         if (std::filesystem::is_directory(path, error)) {
             std::vector<std::string> inFolder;

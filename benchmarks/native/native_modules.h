@@ -18,8 +18,10 @@ struct SigrendererEnder {
 };
 using SigrendererHandle = std::unique_ptr<DUH_SIGRENDERER, SigrendererEnder>;
 
-// Every regular file named, and every one under a folder named, in order.
-std::vector<std::string> ModuleFiles(const std::vector<std::string>& paths);
+// The streaming benchmark's modules, written into `scratch`, then every
+// regular file of the `count` paths named and every one under a folder
+// named, in order.
+std::vector<std::string> ModuleFilesNamed(const std::string& scratch, int count, char** paths);
 
 // The file's bytes; empty when it cannot be read.
 std::vector<char> ReadFileBytes(const std::string& path);
