@@ -12,10 +12,10 @@
 // that one first; the thread takes no other lock.
 #pragma once
 
+#include "critical_section.h"
+
 #include <atomic>
 #include <thread>
-
-#include "critical_section.h"
 
 struct DUH;
 

@@ -11,13 +11,13 @@
 //   length_sameness <scratch> [MODULE|FOLDER ...]
 //
 // Prints each difference and the counts; exits 1 when there is one.
+#include "native_modules.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <set>
 #include <string>
 #include <vector>
-
-#include "native_modules.h"
 
 namespace {
 

@@ -10,19 +10,18 @@
 //
 // writes the streaming benchmark's modules into <scratch> and times them
 // with every module named.
-#include <libopenmpt/libopenmpt.hpp>
+#include "native_modules.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <libopenmpt/libopenmpt.hpp>
 #include <ostream>
 #include <streambuf>
 #include <string>
 #include <vector>
-
-#include "native_modules.h"
 
 // Debian's DUMB as it comes, its symbols prefixed (prefix_symbols.sh).
 extern "C" {

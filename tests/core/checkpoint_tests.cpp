@@ -3,15 +3,15 @@
 // there yet: either way the PCM after a seek is the PCM DUMB gives with every
 // checkpoint made by a full silent run. A load or the state's end while the
 // thread runs ends it; the length can be measured within a deadline.
+#include "bounded_length.h"
+#include "dumb_session.h"
+#include "playback_fixture.h"
+
 #include <chrono>
 #include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "dumb_session.h"
-#include "bounded_length.h"
-#include "playback_fixture.h"
 
 namespace {
 
