@@ -15,9 +15,8 @@
 #       named, with its length, against libopenmpt's (x86-64 only)
 #
 # Everything goes under $TRALMO_NATIVE_DIR (default build-native/).
-set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-work="${TRALMO_NATIVE_DIR:-$root/build-native}"
+. "$(dirname "$0")/common.sh"
+work="${TRALMO_NATIVE_DIR:-$tralmo_root/build-native}"
 
 mode=""
 bits=64
@@ -43,7 +42,7 @@ fi
 build="$work/build-$bits"
 mkdir -p "$work/logs"
 log="$work/logs/build-$bits.log"
-if ! { cmake -S "$root/benchmarks/native" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+if ! { cmake -S "$tralmo_root/benchmarks/native" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_C_FLAGS="-m$bits" -DCMAKE_CXX_FLAGS="-m$bits" &&
     cmake --build "$build" --parallel; } >"$log" 2>&1; then
     tail -n 40 "$log" >&2
