@@ -177,7 +177,7 @@ TEST_F(PropertyStoreTest, AMeasurementPastItsBoundGivesTheOtherPropertiesWithout
 {
     const std::vector<std::uint8_t> bytes = module_writer::WriteModule(HoursLongModule());
     ModuleProperties properties;
-    ASSERT_EQ(ReadModuleProperties(bytes.data(), bytes.size(), std::chrono::milliseconds(1), properties),
+    ASSERT_EQ(ReadModuleProperties(bytes.data(), bytes.size(), std::chrono::milliseconds(0), properties),
               S_OK);
     EXPECT_FALSE(properties.DurationReference);
     EXPECT_EQ(properties.Title, L"Hours long");
@@ -332,11 +332,11 @@ TEST_F(PropertyStoreTest, NothingIsLeftBehindByAStoreOrARefusal)
                             HRESULT_FROM_WIN32(ERROR_BAD_FORMAT));
               }),
               0);
-    // A measurement given up at its bound lets go of its renderer.
+    // A measurement given up at its bound leaves nothing behind.
     EXPECT_EQ(HeapGrowthOver([&] {
                   ModuleProperties properties;
                   EXPECT_EQ(ReadModuleProperties(hoursLong.data(), hoursLong.size(),
-                                                 std::chrono::milliseconds(1), properties),
+                                                 std::chrono::milliseconds(0), properties),
                             S_OK);
                   EXPECT_FALSE(properties.DurationReference);
               }),
