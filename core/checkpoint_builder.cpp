@@ -1,8 +1,10 @@
 #include "checkpoint_builder.h"
 
+#include <windows.h>
 #include <dumb.h>
 
 #include <cassert>
+#include <new>
 #include <system_error>
 
 void CheckpointBuilder::Start(DUH* duh)
@@ -15,7 +17,9 @@ void CheckpointBuilder::Start(DUH* duh)
     try {
         thread_ = std::thread(&CheckpointBuilder::MakeCheckpoints, this, duh);
     } catch (const std::system_error&) {
-        // Each seek then makes the checkpoints it needs.
+        // No thread: each seek then makes the checkpoints it needs.
+    } catch (const std::bad_alloc&) {
+        // The same.
     }
 }
 
@@ -31,6 +35,9 @@ void CheckpointBuilder::Stop()
 
 void CheckpointBuilder::MakeCheckpoints(DUH* duh)
 {
+    // Below the streaming threads: a seek that cannot wait makes its
+    // checkpoints itself. Failing to lower it changes only who goes first.
+    SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL);
     DUMB_IT_SIGDATA* sigdata = duh_get_it_sigdata(duh);
     while (!stopping_) {
         DUMB_IT_NEXT_CHECKPOINT* next = nullptr;
