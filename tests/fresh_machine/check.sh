@@ -102,26 +102,26 @@ as_user() { # COMMAND: as the ordinary user, in their home
         /bin/bash -c "cd && $1"
 }
 
-# The disk that installed packages and the build tree take, in one line.
-show_sizes() { # LOG_NAME WHEN
-    tralmo_step "$1" "fresh machine: measuring the disk used $2" \
-        as_root 'du -shx /usr
-                 for tree in tralmo/build tralmo/build/x64 tralmo/build/x64/tests/installer; do
-                     [ ! -d "$tree" ] || du -sh "$tree"
-                 done'
-    echo "fresh machine:   $(tr '\t\n' '  ' <"$tralmo_log_dir/$1.log")" >&2
+# The disk that installed packages and the build trees take, in one line.
+show_sizes() { # WHEN
+    local sizes
+    sizes=$(as_root 'du -shx /usr
+                     for tree in tralmo/build tralmo/build/x64 tralmo/build/x64/tests/installer; do
+                         [ ! -d "$tree" ] || du -sh "$tree"
+                     done' 2>&1 | paste -sd' ' | tr '\t' ' ') || true
+    echo "fresh machine: disk used $1: $sizes" >&2
 }
 
 commands() {
-    show_sizes sizes-base "before set-up"
+    show_sizes "before set-up"
     # play.sh must have written a whole WAV file, not only exited 0.
     tralmo_step play-as-root "fresh machine: as root, scripts/play.sh --wav demo.wav (sets up, builds, plays)" \
         as_root 'git -c advice.detachedHead=false clone -q /tmp/tralmo.bundle tralmo && cd tralmo && scripts/play.sh --wav demo.wav &&
                  test "$(stat -c %s demo.wav)" -gt 1000000'
-    show_sizes sizes-play "after play.sh"
+    show_sizes "after play.sh"
     tralmo_step test-as-root "fresh machine: as root, scripts/test.sh (sets up the rest, builds both trees, runs the suite)" \
         as_root 'cd tralmo && scripts/test.sh'
-    show_sizes sizes-test "after test.sh"
+    show_sizes "after test.sh"
     tralmo_step user "fresh machine: making the user $user, with sudo and no password" \
         chroot "$root" /bin/sh -c "useradd -m -s /bin/bash $user &&
             echo '$user ALL=(ALL:ALL) NOPASSWD: ALL' >/etc/sudoers.d/$user && chmod 440 /etc/sudoers.d/$user"
