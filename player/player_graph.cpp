@@ -1,9 +1,10 @@
 #include "player_graph.h"
 
 #include "bstr.h"
+#include "find_pin.h"
+#include "guid_string.h"
 #include "media_type.h"
-#include "module_content.h"
-#include "module_extensions.h"
+#include "not_playable_message.h"
 #include "player_text.h"
 #include "qedit_classes.h"
 #include "registered_source.h"
@@ -13,38 +14,12 @@
 
 #include <algorithm>
 #include <cstring>
-#include <cwctype>
 
 namespace {
 
 std::wstring TextOf(const Bstr& text)
 {
     return text.Get() == nullptr ? std::wstring() : std::wstring(text.Get(), text.Length());
-}
-
-bool IsModuleExtension(const std::wstring& extension)
-{
-    for (const char* moduleExtension : kModuleExtensions) {
-        const std::size_t lengthCharacters = std::strlen(moduleExtension);
-        if (extension.size() != lengthCharacters) {
-            continue;
-        }
-        bool same = true;
-        for (std::size_t i = 0; i < lengthCharacters && same; ++i) {
-            same = std::towlower(extension[i]) == static_cast<wchar_t>(moduleExtension[i]);
-        }
-        if (same) {
-            return true;
-        }
-    }
-    return false;
-}
-
-std::wstring GuidText(const GUID& guid)
-{
-    wchar_t text[40] = {};
-    StringFromGUID2(guid, text, 40);
-    return text;
 }
 
 // CoCreateInstance's answers when the class, or the DLL it names, is missing.
@@ -90,7 +65,7 @@ bool PlayerGraph::Build(const std::wstring& path, const std::wstring& shownName,
     if (FAILED(hr)) {
         return FailWith(failure, L"the filter graph lacks a control interface", hr);
     }
-    if (output == PlayerOutput::Capture && !AddCaptureFilters(capture, failure)) {
+    if (output != PlayerOutput::AudioDevice && !AddCaptureFilters(capture, failure)) {
         return false;
     }
 
@@ -99,8 +74,7 @@ bool PlayerGraph::Build(const std::wstring& path, const std::wstring& shownName,
     if (hr == S_FALSE) {
         if (IsModuleExtension(extension)) {
             return Fail(failure, PlayerExit::FilterNotRegistered,
-                        L"no source filter is registered for " + extension +
-                            L" files: register tralmo.dll with regsvr32");
+                        NotRegisteredMessage(kDirectShowWords, extension));
         }
         return RenderWithoutRegisteredSource(output, failure);
     }
@@ -108,23 +82,22 @@ bool PlayerGraph::Build(const std::wstring& path, const std::wstring& shownName,
         CLSID sourceClsid = CLSID_NULL;
         FindRegisteredSourceFilter(extension, &sourceClsid);
         return Fail(failure, PlayerExit::FilterNotRegistered,
-                    L"the source filter registered for " + extension + L" files, " + GuidText(sourceClsid) +
+                    L"the source filter registered for " + extension + L" files, " +
+                        FormatGuidWide(sourceClsid).data() +
                         L", is not installed: register tralmo.dll with regsvr32");
     }
     if (hr == E_FAIL) {
-        return Fail(failure, PlayerExit::NotPlayable,
-                    shownName_ + L" is not a module that the source filter can read");
+        return Fail(failure, PlayerExit::NotPlayable, NotAModuleMessage(kDirectShowWords, shownName_));
     }
     if (FAILED(hr)) {
         return FailWith(failure, L"cannot open " + shownName_, hr);
     }
 
-    ComPtr<IPin> sourceOutput;
-    hr = FindPin(source_.Get(), PINDIR_OUTPUT, sourceOutput.Receive());
-    if (FAILED(hr)) {
-        return FailWith(failure, L"the source filter has no output pin", hr);
+    const ComPtr<IPin> sourceOutput = FindPinByDirection(source_.Get(), PINDIR_OUTPUT);
+    if (!sourceOutput) {
+        return FailWith(failure, L"the source filter has no output pin", VFW_E_NOT_FOUND);
     }
-    if (output == PlayerOutput::Capture) {
+    if (output != PlayerOutput::AudioDevice) {
         return ConnectCapture(sourceOutput.Get(), failure);
     }
     hr = graph_->Render(sourceOutput.Get());
@@ -187,20 +160,13 @@ bool PlayerGraph::AddCaptureFilters(ISampleGrabberCB* capture, PlayerFailure* fa
 
 bool PlayerGraph::ConnectCapture(IPin* sourceOutput, PlayerFailure* failure)
 {
-    ComPtr<IPin> grabberInput;
-    ComPtr<IPin> grabberOutput;
-    ComPtr<IPin> rendererInput;
-    HRESULT hr = FindPin(grabberFilter_.Get(), PINDIR_INPUT, grabberInput.Receive());
-    if (SUCCEEDED(hr)) {
-        hr = FindPin(grabberFilter_.Get(), PINDIR_OUTPUT, grabberOutput.Receive());
+    const ComPtr<IPin> grabberInput = FindPinByDirection(grabberFilter_.Get(), PINDIR_INPUT);
+    const ComPtr<IPin> grabberOutput = FindPinByDirection(grabberFilter_.Get(), PINDIR_OUTPUT);
+    const ComPtr<IPin> rendererInput = FindPinByDirection(nullRenderer_.Get(), PINDIR_INPUT);
+    if (!grabberInput || !grabberOutput || !rendererInput) {
+        return FailWith(failure, L"the capture filters lack their pins", VFW_E_NOT_FOUND);
     }
-    if (SUCCEEDED(hr)) {
-        hr = FindPin(nullRenderer_.Get(), PINDIR_INPUT, rendererInput.Receive());
-    }
-    if (FAILED(hr)) {
-        return FailWith(failure, L"the capture filters lack their pins", hr);
-    }
-    hr = graph_->Connect(sourceOutput, grabberInput.Get());
+    HRESULT hr = graph_->Connect(sourceOutput, grabberInput.Get());
     if (FAILED(hr)) {
         return Fail(failure, PlayerExit::NotPlayable,
                     shownName_ + L" gives no PCM audio (" + HresultText(hr) + L")");
@@ -220,34 +186,20 @@ bool PlayerGraph::RenderWithoutRegisteredSource(PlayerOutput output, PlayerFailu
                                L"is not a module, nor a file DirectShow can play (" + HresultText(hr) + L")");
     }
     FindFileSource();
-    if (output == PlayerOutput::Capture) {
-        ComPtr<IPin> grabberInput;
+    if (output != PlayerOutput::AudioDevice) {
+        const ComPtr<IPin> grabberInput = FindPinByDirection(grabberFilter_.Get(), PINDIR_INPUT);
         ComPtr<IPin> upstream;
-        hr = FindPin(grabberFilter_.Get(), PINDIR_INPUT, grabberInput.Receive());
-        if (FAILED(hr) || FAILED(grabberInput->ConnectedTo(upstream.Receive()))) {
+        if (!grabberInput || FAILED(grabberInput->ConnectedTo(upstream.Receive()))) {
             return FailNotPlayable(failure, L"gives no PCM audio");
         }
     }
     return true;
 }
 
-// For a file whose extension is not a module's: what DirectShow made of it,
-// and what its extension and its content say.
-bool PlayerGraph::FailNotPlayable(PlayerFailure* failure, const std::wstring& what)
+bool PlayerGraph::FailNotPlayable(PlayerFailure* failure, const std::wstring& what) const
 {
-    const std::wstring extension = FileExtensionOf(shownName_);
-    const std::wstring registered = L"the source filter is registered for .it, .xm, .s3m and .mod files";
-    const std::wstring looksLike = ModuleExtensionByContent(path_);
-    if (!looksLike.empty()) {
-        return Fail(failure, PlayerExit::NotPlayable,
-                    shownName_ + L" looks like a module (its content is that of a " + looksLike +
-                        L" file), but " + registered +
-                        (extension.empty() ? L", and it has no extension" : L", not " + extension) +
-                        L": rename it to end in " + looksLike);
-    }
     return Fail(failure, PlayerExit::NotPlayable,
-                shownName_ + L" " + what + L"; " + registered +
-                    (extension.empty() ? std::wstring(L", and it has no extension") : L", not " + extension));
+                NotPlayableMessage(kDirectShowWords, path_, shownName_, what));
 }
 
 void PlayerGraph::FindFileSource()
@@ -317,11 +269,8 @@ bool PlayerGraph::PcmFormat(WAVEFORMATEX* format) const
     if (grabber_) {
         hr = grabber_->GetConnectedMediaType(&connected);
     } else if (source_) {
-        ComPtr<IPin> output;
-        hr = FindPin(source_.Get(), PINDIR_OUTPUT, output.Receive());
-        if (SUCCEEDED(hr)) {
-            hr = output->ConnectionMediaType(&connected);
-        }
+        const ComPtr<IPin> output = FindPinByDirection(source_.Get(), PINDIR_OUTPUT);
+        hr = output ? output->ConnectionMediaType(&connected) : VFW_E_NOT_FOUND;
     }
     if (FAILED(hr)) {
         return false;

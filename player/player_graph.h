@@ -6,7 +6,7 @@
 #pragma once
 
 #include "com_ptr.h"
-#include "player_exit_codes.h"
+#include "player_backend.h"
 
 #include <windows.h>
 #include <dshow.h>
@@ -14,13 +14,6 @@
 #include <qedit.h>
 
 #include <string>
-
-enum class PlayerOutput { AudioDevice, Capture };
-
-struct PlayerFailure {
-    PlayerExit exit = PlayerExit::Failed;
-    std::wstring message; // one line, no line break
-};
 
 class PlayerGraph {
 public:
@@ -30,10 +23,10 @@ public:
 
     // Builds and connects the graph for `path`; messages and the title, when
     // the source gives none, name the file `shownName` (as the user spelled
-    // it). With PlayerOutput::Capture,
-    // `capture` receives every buffer (ISampleGrabberCB::BufferCB) and must
-    // outlive this object. False, with `failure` filled in, when the file
-    // cannot be played.
+    // it). PlayerOutput::Capture and Description build the capture graph;
+    // with Capture, `capture` receives every buffer (ISampleGrabberCB::BufferCB)
+    // and must outlive this object. False, with `failure` filled in, when the
+    // file cannot be played.
     bool Build(const std::wstring& path, const std::wstring& shownName, PlayerOutput output,
                ISampleGrabberCB* capture, PlayerFailure* failure);
 
@@ -56,7 +49,7 @@ private:
     bool AddCaptureFilters(ISampleGrabberCB* capture, PlayerFailure* failure);
     bool ConnectCapture(IPin* sourceOutput, PlayerFailure* failure);
     bool RenderWithoutRegisteredSource(PlayerOutput output, PlayerFailure* failure);
-    bool FailNotPlayable(PlayerFailure* failure, const std::wstring& what);
+    bool FailNotPlayable(PlayerFailure* failure, const std::wstring& what) const;
     void FindFileSource();
 
     std::wstring path_;

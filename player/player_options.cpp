@@ -134,7 +134,7 @@ bool ParsePlayerOptions(int argc, const wchar_t* const* argv, PlayerOptions* opt
 std::wstring PlayerUsage(const std::wstring& commandName)
 {
     return L"usage: " + commandName +
-           L" [options] FILE\n"
+           L" [options] [FILE]\n"
            L"Plays a tracker module (.it, .xm, .s3m, .mod) through DirectShow, with the source\n"
            L"filter registered for its extension; other files go to DirectShow's own RenderFile.\n"
            L"  --wav OUT.wav    write the PCM to OUT.wav as fast as it renders, instead of playing\n"

@@ -1,11 +1,13 @@
 #include "player_text.h"
 
+#include "time_base.h"
+
 #include <cstdio>
 #include <string>
 
 namespace {
 
-constexpr REFERENCE_TIME kReferencePerSecond = 10000000;
+using time_base::kReferencePerSecond;
 
 } // namespace
 
@@ -22,6 +24,11 @@ std::wstring TimeText(REFERENCE_TIME timeReference)
         std::swprintf(text, 32, L"%lld:%02lld", seconds / 60, seconds % 60);
     }
     return text;
+}
+
+std::wstring DurationText(REFERENCE_TIME durationReference)
+{
+    return durationReference <= 0 ? std::wstring(L"unknown") : TimeText(durationReference);
 }
 
 std::wstring ProgressLine(REFERENCE_TIME positionReference, REFERENCE_TIME durationReference,

@@ -12,6 +12,10 @@
 // up: 0:29 is from 28.5 up to (not including) 29.5 seconds.
 std::wstring TimeText(REFERENCE_TIME timeReference);
 
+// TimeText of a length, or "unknown" when it is 0 or negative (a module
+// loaded without measuring its length reports none).
+std::wstring DurationText(REFERENCE_TIME durationReference);
+
 // "[#######-------------]  0:21 / 0:42  elapsed 0:22". The bar is empty when
 // the duration is unknown (0 or negative) and full from the duration on.
 std::wstring ProgressLine(REFERENCE_TIME positionReference, REFERENCE_TIME durationReference,

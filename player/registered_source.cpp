@@ -1,6 +1,8 @@
 #include "registered_source.h"
 
 #include "com_ptr.h"
+#include "find_pin.h"
+#include "module_extensions.h"
 #include "registry_entries.h"
 #include "registry_key.h"
 
@@ -45,6 +47,17 @@ std::wstring FileExtensionOf(const std::wstring& path)
     const std::wstring name = FileNameOf(path);
     const std::wstring::size_type dot = name.rfind(L'.');
     return dot == std::wstring::npos ? std::wstring() : name.substr(dot);
+}
+
+bool IsModuleExtension(const std::wstring& extension)
+{
+    for (const char* module : kModuleExtensions) {
+        const std::wstring wide(module, module + std::char_traits<char>::length(module));
+        if (CompareStringOrdinal(extension.c_str(), -1, wide.c_str(), -1, TRUE) == CSTR_EQUAL) {
+            return true;
+        }
+    }
+    return false;
 }
 
 HRESULT FindRegisteredSourceFilter(const std::wstring& extension, CLSID* sourceClsid)
@@ -131,28 +144,6 @@ HRESULT AddRegisteredSourceFilter(IGraphBuilder* graph, const std::wstring& path
     }
 }
 
-HRESULT FindPin(IBaseFilter* filter, PIN_DIRECTION direction, IPin** pin)
-{
-    if (filter == nullptr || pin == nullptr) {
-        return E_POINTER;
-    }
-    *pin = nullptr;
-    ComPtr<IEnumPins> pins;
-    HRESULT hr = filter->EnumPins(pins.Receive());
-    if (FAILED(hr)) {
-        return hr;
-    }
-    ComPtr<IPin> candidate;
-    while (pins->Next(1, candidate.Receive(), nullptr) == S_OK) {
-        PIN_DIRECTION candidateDirection = PINDIR_INPUT;
-        if (SUCCEEDED(candidate->QueryDirection(&candidateDirection)) && candidateDirection == direction) {
-            *pin = candidate.Detach();
-            return S_OK;
-        }
-    }
-    return VFW_E_NOT_FOUND;
-}
-
 HRESULT RenderRegisteredSource(IGraphBuilder* graph, const std::wstring& path, IBaseFilter** source)
 {
     if (graph == nullptr || source == nullptr) {
@@ -164,11 +155,8 @@ HRESULT RenderRegisteredSource(IGraphBuilder* graph, const std::wstring& path, I
     if (hr != S_OK) {
         return hr;
     }
-    ComPtr<IPin> output;
-    hr = FindPin(filter.Get(), PINDIR_OUTPUT, output.Receive());
-    if (SUCCEEDED(hr)) {
-        hr = graph->Render(output.Get());
-    }
+    const ComPtr<IPin> output = FindPinByDirection(filter.Get(), PINDIR_OUTPUT);
+    hr = output ? graph->Render(output.Get()) : VFW_E_NOT_FOUND;
     if (FAILED(hr)) {
         // Leave the graph as it was; the failure is what the caller needs to know.
         graph->RemoveFilter(filter.Get());

@@ -17,6 +17,9 @@ std::wstring FileNameOf(const std::wstring& path);
 // The extension of `path` with its dot (".it"), or empty when it has none.
 std::wstring FileExtensionOf(const std::wstring& path);
 
+// Whether `extension` (with its dot) is one of a module format's, in any case.
+bool IsModuleExtension(const std::wstring& extension);
+
 // Reads the "Source Filter" value of the extension's entry.
 // S_OK: *sourceClsid holds the class. S_FALSE: the extension has no entry (or
 // the entry no "Source Filter"); *sourceClsid is CLSID_NULL. A value that is
@@ -30,9 +33,6 @@ HRESULT FindRegisteredSourceFilter(const std::wstring& extension, CLSID* sourceC
 // CoCreateInstance result (REGDB_E_CLASSNOTREG when the class is missing), the
 // Load result (E_FAIL when the filter does not accept the file), or AddFilter's.
 HRESULT AddRegisteredSourceFilter(IGraphBuilder* graph, const std::wstring& path, IBaseFilter** source);
-
-// The first pin of `filter` in that direction; VFW_E_NOT_FOUND when it has none.
-HRESULT FindPin(IBaseFilter* filter, PIN_DIRECTION direction, IPin** pin);
 
 // AddRegisteredSourceFilter, then the graph renders the source's output pin
 // (with whatever renderers the graph already holds, else the default ones).

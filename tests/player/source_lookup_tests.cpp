@@ -3,6 +3,7 @@
 // played through the registered DLL to the end.
 #include "com_initialization.h"
 #include "com_ptr.h"
+#include "find_pin.h"
 #include "module_source_filter_clsid.h"
 #include "module_writer.h"
 #include "program_run.h"
@@ -119,8 +120,8 @@ TEST_P(EachFormat, PlaysToTheEndThroughTheRegisteredFilter)
     CLSID sourceClass = CLSID_NULL;
     ASSERT_EQ(source->GetClassID(&sourceClass), S_OK);
     EXPECT_TRUE(IsEqualCLSID(sourceClass, CLSID_ModuleSourceFilter));
-    ComPtr<IPin> rendererInput;
-    ASSERT_EQ(FindPin(renderer.Get(), PINDIR_INPUT, rendererInput.Receive()), S_OK);
+    const ComPtr<IPin> rendererInput = FindPinByDirection(renderer.Get(), PINDIR_INPUT);
+    ASSERT_TRUE(rendererInput);
     ComPtr<IPin> upstream;
     EXPECT_EQ(rendererInput->ConnectedTo(upstream.Receive()), S_OK);
 

@@ -1,0 +1,384 @@
+#include "media_foundation_backend.h"
+
+#include "byte_stream_handler_clsid.h"
+#include "byte_stream_handler_entries.h"
+#include "guid_string.h"
+#include "media_foundation_topology.h"
+#include "not_playable_message.h"
+#include "player_text.h"
+#include "registered_source.h"
+#include "registry_key.h"
+
+#include <mfapi.h>
+#include <mferror.h>
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+constexpr DWORD kEventPollMilliseconds = 20;
+constexpr DWORD kClosingMilliseconds = 5000;
+// Once the end of the stream has reached the renderer, it still holds at
+// most its own queue and the device's buffer, a second each: a session that
+// has not said it ended by then has played everything all the same.
+constexpr ULONGLONG kRendererHoldsMilliseconds = 3000;
+
+bool Fail(PlayerFailure* failure, PlayerExit exit, const std::wstring& message)
+{
+    failure->exit = exit;
+    failure->message = message;
+    return false;
+}
+
+bool FailWith(PlayerFailure* failure, const std::wstring& what, HRESULT hr)
+{
+    return Fail(failure, PlayerExit::Failed, what + L" (" + HresultText(hr) + L")");
+}
+
+PlaybackStatus Failed(const std::wstring& message)
+{
+    PlaybackStatus status;
+    status.state = PlaybackState::Failed;
+    status.failure = message;
+    return status;
+}
+
+// Whether our handler's value is under the extension's ByteStreamHandlers key.
+bool HandlerRegisteredFor(const std::wstring& extension)
+{
+    const std::wstring key =
+        std::wstring(kByteStreamHandlersKey, kByteStreamHandlersKey + sizeof(kByteStreamHandlersKey) - 1) +
+        L"\\" + extension;
+    RegistryKey handlers;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_QUERY_VALUE, handlers.Receive()) !=
+        ERROR_SUCCESS) {
+        return false;
+    }
+    const GuidWideString classId = FormatGuidWide(CLSID_ModuleByteStreamHandler);
+    return RegQueryValueExW(handlers.Get(), classId.data(), nullptr, nullptr, nullptr, nullptr) ==
+           ERROR_SUCCESS;
+}
+
+std::wstring MetadataText(IMFMetadata* metadata, const wchar_t* name)
+{
+    PROPVARIANT value;
+    PropVariantInit(&value);
+    std::wstring text;
+    if (SUCCEEDED(metadata->GetProperty(name, &value)) && value.vt == VT_LPWSTR && value.pwszVal != nullptr) {
+        text = value.pwszVal;
+    }
+    PropVariantClear(&value);
+    return text;
+}
+
+HRESULT PcmFormatOf(IMFPresentationDescriptor* descriptor, WAVEFORMATEX& format)
+{
+    BOOL selected = FALSE;
+    ComPtr<IMFStreamDescriptor> stream;
+    HRESULT hr = descriptor->GetStreamDescriptorByIndex(0, &selected, stream.Receive());
+    ComPtr<IMFMediaTypeHandler> handler;
+    if (SUCCEEDED(hr)) {
+        hr = stream->GetMediaTypeHandler(handler.Receive());
+    }
+    ComPtr<IMFMediaType> type;
+    if (SUCCEEDED(hr)) {
+        hr = handler->GetCurrentMediaType(type.Receive());
+    }
+    if (FAILED(hr)) {
+        return hr;
+    }
+    format.wFormatTag = WAVE_FORMAT_PCM;
+    format.nChannels = static_cast<WORD>(MFGetAttributeUINT32(type.Get(), MF_MT_AUDIO_NUM_CHANNELS, 0));
+    format.nSamplesPerSec = MFGetAttributeUINT32(type.Get(), MF_MT_AUDIO_SAMPLES_PER_SECOND, 0);
+    format.wBitsPerSample =
+        static_cast<WORD>(MFGetAttributeUINT32(type.Get(), MF_MT_AUDIO_BITS_PER_SAMPLE, 0));
+    format.nBlockAlign = static_cast<WORD>(MFGetAttributeUINT32(type.Get(), MF_MT_AUDIO_BLOCK_ALIGNMENT, 0));
+    format.nAvgBytesPerSec = MFGetAttributeUINT32(type.Get(), MF_MT_AUDIO_AVG_BYTES_PER_SECOND, 0);
+    format.cbSize = 0;
+    return format.nChannels != 0 && format.nSamplesPerSec != 0 && format.nBlockAlign != 0 ? S_OK : E_FAIL;
+}
+
+ModuleDescription DescriptionOf(IMFMediaSource* source)
+{
+    ModuleDescription description;
+    ComPtr<IMFPresentationDescriptor> descriptor;
+    if (FAILED(source->CreatePresentationDescriptor(descriptor.Receive()))) {
+        return description;
+    }
+    UINT64 duration = 0;
+    if (SUCCEEDED(descriptor->GetUINT64(MF_PD_DURATION, &duration))) {
+        description.durationReference = static_cast<REFERENCE_TIME>(duration);
+    }
+    description.hasFormat = SUCCEEDED(PcmFormatOf(descriptor.Get(), description.format));
+    ComPtr<IMFMetadataProvider> provider;
+    ComPtr<IMFMetadata> metadata;
+    if (SUCCEEDED(MFGetService(source, MF_METADATA_PROVIDER_SERVICE, IID_IMFMetadataProvider,
+                               provider.ReceiveVoid())) &&
+        SUCCEEDED(provider->GetMFMetadata(descriptor.Get(), 0, 0, metadata.Receive()))) {
+        description.title = MetadataText(metadata.Get(), L"Title");
+        description.songMessage = MetadataText(metadata.Get(), L"Description");
+    }
+    return description;
+}
+
+} // namespace
+
+MediaFoundationBackend::MediaFoundationBackend() : startup_(MFStartup(MF_VERSION, MFSTARTUP_FULL)) {}
+
+MediaFoundationBackend::~MediaFoundationBackend()
+{
+    Stop();
+    reader_ = nullptr;
+    if (source_) {
+        // Ignored on purpose: there is nothing left to do with a source that fails it.
+        source_->Shutdown();
+        source_ = nullptr;
+    }
+    if (SUCCEEDED(startup_)) {
+        MFShutdown();
+    }
+}
+
+bool MediaFoundationBackend::Open(const std::wstring& loadPath, const std::wstring& shownName,
+                                  PlayerOutput output, PcmCapture* capture, PlayerFailure* failure)
+{
+    if (FAILED(startup_)) {
+        return FailWith(failure, L"cannot start Media Foundation", startup_);
+    }
+    if (!Resolve(loadPath, shownName, failure)) {
+        return false;
+    }
+    ComPtr<IMFMediaSource> source = std::move(source_);
+    return OpenSource(source.Get(), output, capture, failure);
+}
+
+bool MediaFoundationBackend::Resolve(const std::wstring& loadPath, const std::wstring& shownName,
+                                     PlayerFailure* failure)
+{
+    const std::wstring extension = FileExtensionOf(loadPath);
+    const bool moduleExtension = IsModuleExtension(extension);
+    if (moduleExtension && !HandlerRegisteredFor(extension)) {
+        return Fail(failure, PlayerExit::FilterNotRegistered,
+                    NotRegisteredMessage(kMediaFoundationWords, extension));
+    }
+    ComPtr<IMFSourceResolver> resolver;
+    HRESULT hr = MFCreateSourceResolver(resolver.Receive());
+    if (FAILED(hr)) {
+        return FailWith(failure, L"cannot create the source resolver", hr);
+    }
+    MF_OBJECT_TYPE type = MF_OBJECT_INVALID;
+    ComPtr<IUnknown> object;
+    hr = resolver->CreateObjectFromURL(loadPath.c_str(), MF_RESOLUTION_MEDIASOURCE, nullptr, &type,
+                                       object.Receive());
+    if (moduleExtension && hr == MF_E_UNSUPPORTED_BYTESTREAM_TYPE) {
+        return Fail(failure, PlayerExit::NotPlayable, NotAModuleMessage(kMediaFoundationWords, shownName));
+    }
+    if (moduleExtension && FAILED(hr)) {
+        return FailWith(failure, L"cannot open " + shownName, hr);
+    }
+    if (FAILED(hr)) {
+        return Fail(failure, PlayerExit::NotPlayable,
+                    NotPlayableMessage(kMediaFoundationWords, loadPath, shownName,
+                                       L"is not a module, nor a file Media Foundation can play (" +
+                                           HresultText(hr) + L")"));
+    }
+    hr = object->QueryInterface(IID_IMFMediaSource, source_.ReceiveVoid());
+    if (FAILED(hr)) {
+        return Fail(failure, PlayerExit::NotPlayable,
+                    shownName + L" gives no media source (" + HresultText(hr) + L")");
+    }
+    return true;
+}
+
+bool MediaFoundationBackend::OpenSource(IMFMediaSource* source, PlayerOutput output, PcmCapture* capture,
+                                        PlayerFailure* failure)
+{
+    source_ = ComPtr<IMFMediaSource>(source);
+    output_ = output;
+    capture_ = capture;
+    description_ = DescriptionOf(source);
+    if (output == PlayerOutput::Capture && description_.hasFormat) {
+        const HRESULT hr = MFCreateSourceReaderFromMediaSource(source, nullptr, reader_.Receive());
+        if (FAILED(hr)) {
+            return FailWith(failure, L"cannot create the source reader", hr);
+        }
+    }
+    return true;
+}
+
+bool MediaFoundationBackend::Start(PlayerFailure* failure)
+{
+    if (output_ != PlayerOutput::AudioDevice) {
+        return true; // the source reader starts the source with its first read
+    }
+    ComPtr<IMFTopology> topology;
+    HRESULT hr = MakeAudioRendererTopology(source_.Get(), topology);
+    if (FAILED(hr)) {
+        return FailWith(failure, L"cannot describe the audio path", hr);
+    }
+    ComPtr<IMFQualityManager> standard;
+    if (FAILED(MFCreateStandardQualityManager(standard.Receive()))) {
+        standard = nullptr; // the watch then stands alone
+    }
+    watch_.Attach(RendererSampleWatch::Create(standard.Get()));
+    hr = CreateWatchedMediaSession(watch_.Get(), session_.Receive());
+    if (FAILED(hr)) {
+        // A session of its own then, whose clock alone tells the position.
+        watch_ = nullptr;
+        hr = MFCreateMediaSession(nullptr, session_.Receive());
+    }
+    if (FAILED(hr)) {
+        return FailWith(failure, L"cannot create the media session", hr);
+    }
+    ComPtr<IMFClock> clock;
+    if (SUCCEEDED(session_->GetClock(clock.Receive()))) {
+        // Ignored on purpose: without a presentation clock the renderer's samples tell the position.
+        clock->QueryInterface(IID_IMFPresentationClock, clock_.ReceiveVoid());
+    }
+    hr = session_->SetTopology(0, topology.Get());
+    if (FAILED(hr)) {
+        return FailWith(failure, L"cannot set the audio path", hr);
+    }
+    return true;
+}
+
+PlaybackStatus MediaFoundationBackend::Poll(DWORD waitMilliseconds)
+{
+    return output_ == PlayerOutput::AudioDevice ? PollSession(waitMilliseconds)
+                                                : PollReader(waitMilliseconds);
+}
+
+PlaybackStatus MediaFoundationBackend::PollReader(DWORD waitMilliseconds)
+{
+    PlaybackStatus status;
+    const ULONGLONG deadline = GetTickCount64() + waitMilliseconds;
+    do {
+        DWORD flags = 0;
+        LONGLONG timestamp = 0;
+        ComPtr<IMFSample> sample;
+        HRESULT hr = reader_->ReadSample(static_cast<DWORD>(MF_SOURCE_READER_FIRST_AUDIO_STREAM), 0, nullptr,
+                                         &flags, &timestamp, sample.Receive());
+        if (FAILED(hr)) {
+            return Failed(L"reading the PCM failed (" + HresultText(hr) + L")");
+        }
+        if (sample) {
+            ComPtr<IMFMediaBuffer> buffer;
+            hr = sample->ConvertToContiguousBuffer(buffer.Receive());
+            BYTE* data = nullptr;
+            DWORD lengthBytes = 0;
+            if (SUCCEEDED(hr)) {
+                hr = buffer->Lock(&data, nullptr, &lengthBytes);
+            }
+            if (SUCCEEDED(hr)) {
+                capture_->Append(data, lengthBytes);
+                buffer->Unlock();
+            }
+            if (FAILED(hr)) {
+                return Failed(L"reading the PCM failed (" + HresultText(hr) + L")");
+            }
+        }
+        if ((flags & MF_SOURCE_READERF_ENDOFSTREAM) != 0) {
+            status.state = PlaybackState::Ended;
+            return status;
+        }
+    } while (GetTickCount64() < deadline && SUCCEEDED(capture_->WriteResult()));
+    return status;
+}
+
+REFERENCE_TIME MediaFoundationBackend::SessionPosition() const
+{
+    const REFERENCE_TIME takenReference = watch_ ? watch_->TakenEndReference() : -1;
+    MFCLOCK_STATE state = MFCLOCK_STATE_INVALID;
+    MFTIME clockReference = 0;
+    if (clock_ && SUCCEEDED(clock_->GetState(0, &state)) && state == MFCLOCK_STATE_RUNNING &&
+        SUCCEEDED(clock_->GetTime(&clockReference))) {
+        return takenReference >= 0 ? std::min<REFERENCE_TIME>(clockReference, takenReference)
+                                   : clockReference;
+    }
+    return takenReference;
+}
+
+PlaybackStatus MediaFoundationBackend::PollSession(DWORD waitMilliseconds)
+{
+    PlaybackStatus status;
+    const ULONGLONG deadline = GetTickCount64() + waitMilliseconds;
+    for (;;) {
+        ComPtr<IMFMediaEvent> event;
+        const HRESULT got = session_->GetEvent(MF_EVENT_FLAG_NO_WAIT, event.Receive());
+        if (got == MF_E_NO_EVENTS_AVAILABLE) {
+            const ULONGLONG now = GetTickCount64();
+            if (watch_ && watch_->EndReachedRenderer()) {
+                if (endReachedRendererTick_ == 0) {
+                    endReachedRendererTick_ = now;
+                } else if (now - endReachedRendererTick_ >= kRendererHoldsMilliseconds) {
+                    status.state = PlaybackState::Ended;
+                    status.positionReference = watch_->TakenEndReference();
+                    return status;
+                }
+            }
+            if (now >= deadline) {
+                status.positionReference = SessionPosition();
+                return status;
+            }
+            Sleep(kEventPollMilliseconds);
+            continue;
+        }
+        if (FAILED(got)) {
+            return Failed(L"the media session failed (" + HresultText(got) + L")");
+        }
+        MediaEventType type = MEUnknown;
+        HRESULT eventStatus = S_OK;
+        event->GetType(&type);
+        event->GetStatus(&eventStatus);
+        if (FAILED(eventStatus)) {
+            return Failed(type == MESessionTopologySet
+                              ? L"no audio path to the default audio device (" + HresultText(eventStatus) +
+                                    L")"
+                              : L"playback failed (" + HresultText(eventStatus) + L")");
+        }
+        if (type == MESessionTopologySet) {
+            PROPVARIANT fromCurrentPosition;
+            PropVariantInit(&fromCurrentPosition);
+            const HRESULT hr = session_->Start(&GUID_NULL, &fromCurrentPosition);
+            if (FAILED(hr)) {
+                return Failed(L"cannot start playback (" + HresultText(hr) + L")");
+            }
+        } else if (type == MESessionEnded) {
+            // The session's clock has stopped by now: what the renderer took is what was played.
+            status.state = PlaybackState::Ended;
+            status.positionReference = SessionPosition();
+            return status;
+        } else if (type == MEError) {
+            return Failed(L"playback failed");
+        }
+    }
+}
+
+void MediaFoundationBackend::Stop()
+{
+    if (!session_) {
+        return;
+    }
+    // Results ignored on purpose: the run is over either way. The wait for
+    // MESessionClosed is bounded, so that a session that never closes cannot
+    // keep the player from exiting.
+    if (SUCCEEDED(session_->Close())) {
+        const ULONGLONG deadline = GetTickCount64() + kClosingMilliseconds;
+        while (GetTickCount64() < deadline) {
+            ComPtr<IMFMediaEvent> event;
+            if (FAILED(session_->GetEvent(MF_EVENT_FLAG_NO_WAIT, event.Receive()))) {
+                Sleep(10);
+                continue;
+            }
+            MediaEventType type = MEUnknown;
+            event->GetType(&type);
+            if (type == MESessionClosed) {
+                break;
+            }
+        }
+    }
+    session_->Shutdown();
+    session_ = nullptr;
+    clock_ = nullptr;
+}

@@ -1,0 +1,52 @@
+// The player's Media Foundation back-end (--mf): the source resolver finds
+// tralmo_mf.dll through its byte-stream handler entry (other files go to
+// whatever handler Media Foundation has for them); a media session plays the
+// source to the streaming audio renderer, or a source reader reads its PCM.
+#pragma once
+
+#include "com_ptr.h"
+#include "player_backend.h"
+#include "renderer_sample_watch.h"
+
+#include <windows.h>
+#include <mfidl.h>
+#include <mfreadwrite.h>
+
+class MediaFoundationBackend : public PlayerBackend {
+public:
+    // Starts Media Foundation for the back-end's lifetime.
+    MediaFoundationBackend();
+    ~MediaFoundationBackend() override;
+    MediaFoundationBackend(const MediaFoundationBackend&) = delete;
+    MediaFoundationBackend& operator=(const MediaFoundationBackend&) = delete;
+
+    std::wstring Through() const override { return L" through Media Foundation"; }
+    bool Open(const std::wstring& loadPath, const std::wstring& shownName, PlayerOutput output,
+              PcmCapture* capture, PlayerFailure* failure) override;
+    // Opens a media source made elsewhere, as Open does a file's; the
+    // back-end shuts it down when it goes.
+    bool OpenSource(IMFMediaSource* source, PlayerOutput output, PcmCapture* capture, PlayerFailure* failure);
+    ModuleDescription Describe() const override { return description_; }
+    bool Start(PlayerFailure* failure) override;
+    PlaybackStatus Poll(DWORD waitMilliseconds) override;
+    void Stop() override;
+
+private:
+    bool Resolve(const std::wstring& loadPath, const std::wstring& shownName, PlayerFailure* failure);
+    PlaybackStatus PollSession(DWORD waitMilliseconds);
+    PlaybackStatus PollReader(DWORD waitMilliseconds);
+    // Where the session is: its clock while it runs, but never past what
+    // the renderer has taken; else what the renderer has taken.
+    REFERENCE_TIME SessionPosition() const;
+
+    HRESULT startup_;
+    PlayerOutput output_ = PlayerOutput::Description;
+    PcmCapture* capture_ = nullptr;
+    ComPtr<IMFMediaSource> source_;
+    ModuleDescription description_;
+    ComPtr<IMFSourceReader> reader_;
+    ComPtr<IMFMediaSession> session_;
+    ComPtr<IMFPresentationClock> clock_;
+    ComPtr<RendererSampleWatch> watch_;
+    ULONGLONG endReachedRendererTick_ = 0; // when the watch first saw the end; 0: not yet
+};

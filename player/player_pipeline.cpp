@@ -1,0 +1,217 @@
+#include "player_pipeline.h"
+
+#include "console_output.h"
+#include "invocation.h"
+#include "player_text.h"
+#include "registered_source.h"
+#include "run_settings.h"
+#include "wav_file_writer.h"
+#include "wav_target.h"
+
+#include <algorithm>
+
+namespace {
+
+using time_base::kReferencePerSecond;
+
+constexpr REFERENCE_TIME kReferencePerMillisecond = kReferencePerSecond / 1000;
+constexpr DWORD kPollMilliseconds = 200;
+constexpr int kBarWidthCharacters = 30;
+
+PlayerFailure Failure(PlayerExit exit, const std::wstring& message)
+{
+    return PlayerFailure{exit, message};
+}
+
+// The source's title, else the file's name.
+std::wstring TitleOf(const ModuleDescription& description, const std::wstring& shownName)
+{
+    return description.title.empty() ? FileNameOf(shownName) : description.title;
+}
+
+void PrintInfo(const ModuleDescription& description, const std::wstring& shownName)
+{
+    std::wstring text = L"Title:    " + TitleOf(description, shownName) + L"\n";
+    text += L"Duration: " + DurationText(description.durationReference) + L"\n";
+    text += L"Format:   " +
+            (description.hasFormat ? PcmFormatText(description.format) : std::wstring(L"unknown")) + L"\n";
+    text += description.songMessage.empty() ? std::wstring(L"Message:  none\n")
+                                            : L"Message:\n" + IndentedLines(description.songMessage, L"  ");
+    text += L"Settings:\n" + SettingsText(SettingsInForce());
+    WriteText(stdout, text);
+}
+
+void PrintHeading(const ModuleDescription& description, const std::wstring& shownName,
+                  const std::wstring& destination)
+{
+    std::wstring text =
+        TitleOf(description, shownName) + L"\n  duration " + DurationText(description.durationReference);
+    if (description.hasFormat) {
+        text += L", " + PcmFormatText(description.format);
+    }
+    WriteText(stdout, text + L"\n  " + destination + L"\n");
+}
+
+// Watches the position for a playback that stops moving or runs past the
+// module's end. Negative positions count as 0: a playback that never
+// starts moving stops moving too.
+class PlaybackWatch {
+public:
+    PlaybackWatch(const ModuleDescription& description, const RunLoopOptions& options)
+        : durationReference_(options.looped ? -1 : description.durationReference), limits_(options.limits)
+    {
+    }
+
+    // Why playback is to be ended, or empty.
+    std::wstring Check(REFERENCE_TIME positionReference, REFERENCE_TIME elapsedReference)
+    {
+        const REFERENCE_TIME position = std::max<REFERENCE_TIME>(positionReference, 0);
+        if (position != lastPositionReference_) {
+            lastPositionReference_ = position;
+            lastMoveReference_ = elapsedReference;
+        } else if (elapsedReference - lastMoveReference_ >= limits_.stallReference) {
+            const long long seconds = (elapsedReference - lastMoveReference_) / kReferencePerSecond;
+            return L"playback stopped at " + TimeText(position) + L" and did not go on for " +
+                   std::to_wstring(seconds) + L" seconds";
+        }
+        if (durationReference_ > 0 && position > durationReference_ + limits_.pastEndReference) {
+            return L"playback went on past the module's end (" + TimeText(position) + L" of " +
+                   TimeText(durationReference_) + L") without ending";
+        }
+        return std::wstring();
+    }
+
+private:
+    REFERENCE_TIME durationReference_;
+    PlaybackWatchLimits limits_;
+    REFERENCE_TIME lastPositionReference_ = -1;
+    REFERENCE_TIME lastMoveReference_ = 0;
+};
+
+PlayerFailure WriteWav(PlayerBackend& backend, const PlayerRun& run)
+{
+    // The writer and the capture outlive the back-end, which hands the PCM on.
+    WavFileWriter writer;
+    PcmCapture capture(writer);
+    PlayerFailure outcome;
+    {
+        PlayerFailure failure;
+        if (!backend.Open(run.loadPath, run.shownName, PlayerOutput::Capture, &capture, &failure)) {
+            return failure;
+        }
+        const ModuleDescription description = backend.Describe();
+        if (!description.hasFormat) {
+            return Failure(PlayerExit::NotPlayable, L"the stream's format is not PCM");
+        }
+        const HRESULT hr = writer.Create(run.wavPath, description.format);
+        if (FAILED(hr)) {
+            return Failure(PlayerExit::Failed, WavCreateFailure(run.wavPath, hr));
+        }
+        PrintHeading(description, run.shownName, L"writing " + run.wavPath + backend.Through());
+        outcome = PlayToEnd(backend, description, &capture, run.loop);
+        if (outcome.exit == PlayerExit::Failed) {
+            // The file is still finished, but the failure is what the user hears of.
+            writer.Finish();
+            return outcome;
+        }
+        // An interrupted run still leaves a whole WAV file of what was written.
+        const HRESULT finished = writer.Finish();
+        if (FAILED(finished)) {
+            return Failure(PlayerExit::Failed,
+                           L"cannot finish " + run.wavPath + L" (" + HresultText(finished) + L")");
+        }
+        if (description.format.nBlockAlign != 0) {
+            const unsigned long long frames = writer.DataBytes() / description.format.nBlockAlign;
+            const REFERENCE_TIME lengthReference =
+                time_base::SamplesToReference(static_cast<std::int64_t>(frames),
+                                              static_cast<std::int32_t>(description.format.nSamplesPerSec));
+            WriteText(stdout, L"wrote " + std::to_wstring(frames) + L" frames (" + TimeText(lengthReference) +
+                                  L") to " + run.wavPath + L"\n");
+        }
+    }
+    return outcome;
+}
+
+} // namespace
+
+PlayerFailure PlayToEnd(PlayerBackend& backend, const ModuleDescription& description,
+                        const PcmCapture* capture, const RunLoopOptions& options)
+{
+    PlayerFailure failure;
+    if (!backend.Start(&failure)) {
+        return failure;
+    }
+    const ULONGLONG startMilliseconds = GetTickCount64();
+    const DWORD bytesPerSecond = description.hasFormat ? description.format.nAvgBytesPerSec : 0;
+    PlaybackWatch watch(description, options);
+    PlayerFailure outcome = Failure(PlayerExit::Done, std::wstring());
+    // The most that has been played: positions may fall back at the end.
+    REFERENCE_TIME playedReference = -1;
+    bool ended = false;
+    while (!ended) {
+        const PlaybackStatus status = backend.Poll(kPollMilliseconds);
+        REFERENCE_TIME positionReference = status.positionReference;
+        if (capture != nullptr && bytesPerSecond != 0) {
+            positionReference =
+                static_cast<REFERENCE_TIME>(capture->CapturedBytes() * kReferencePerSecond / bytesPerSecond);
+        }
+        playedReference = std::max(playedReference, positionReference);
+        const REFERENCE_TIME elapsedReference =
+            static_cast<REFERENCE_TIME>(GetTickCount64() - startMilliseconds) * kReferencePerMillisecond;
+        if (status.state == PlaybackState::Ended) {
+            ended = true;
+        } else if (status.state == PlaybackState::Failed) {
+            outcome = Failure(PlayerExit::Failed, status.failure);
+            ended = true;
+        } else if (options.stopRequested != nullptr && options.stopRequested->load()) {
+            outcome = Failure(PlayerExit::Interrupted, std::wstring());
+            ended = true;
+        } else {
+            const std::wstring stuck = watch.Check(positionReference, elapsedReference);
+            if (!stuck.empty()) {
+                outcome = Failure(PlayerExit::Failed, stuck);
+                ended = true;
+            }
+        }
+        // Whatever else happened, a WAV file that could not be written is the failure.
+        if (capture != nullptr && FAILED(capture->WriteResult())) {
+            outcome = Failure(PlayerExit::Failed,
+                              L"cannot write the WAV file (" + HresultText(capture->WriteResult()) + L")");
+            ended = true;
+        }
+        if (options.showProgress) {
+            const std::wstring line = options.looped
+                                          ? LoopedProgressLine(playedReference, elapsedReference)
+                                          : ProgressLine(playedReference, description.durationReference,
+                                                         elapsedReference, kBarWidthCharacters);
+            WriteText(stdout, L"\r" + line);
+        }
+    }
+    backend.Stop();
+    if (options.showProgress) {
+        WriteText(stdout, L"\n");
+    }
+    return outcome;
+}
+
+PlayerFailure RunPipeline(PlayerBackend& backend, const PlayerRun& run)
+{
+    if (run.infoOnly) {
+        PlayerFailure failure;
+        if (!backend.Open(run.loadPath, run.shownName, PlayerOutput::Description, nullptr, &failure)) {
+            return failure;
+        }
+        PrintInfo(backend.Describe(), run.shownName);
+        return Failure(PlayerExit::Done, std::wstring());
+    }
+    if (!run.wavPath.empty()) {
+        return WriteWav(backend, run);
+    }
+    PlayerFailure failure;
+    if (!backend.Open(run.loadPath, run.shownName, PlayerOutput::AudioDevice, nullptr, &failure)) {
+        return failure;
+    }
+    const ModuleDescription description = backend.Describe();
+    PrintHeading(description, run.shownName, AudioDeviceDescription() + backend.Through());
+    return PlayToEnd(backend, description, nullptr, run.loop);
+}
