@@ -135,7 +135,8 @@ PlayerFailure WriteWav(PlayerBackend& backend, const PlayerRun& run)
 } // namespace
 
 PlayerFailure PlayToEnd(PlayerBackend& backend, const ModuleDescription& description,
-                        const PcmCapture* capture, const RunLoopOptions& options)
+                        const PcmCapture* capture, const RunLoopOptions& options,
+                        REFERENCE_TIME* playedReference)
 {
     PlayerFailure failure;
     if (!backend.Start(&failure)) {
@@ -146,7 +147,7 @@ PlayerFailure PlayToEnd(PlayerBackend& backend, const ModuleDescription& descrip
     PlaybackWatch watch(description, options);
     PlayerFailure outcome = Failure(PlayerExit::Done, std::wstring());
     // The most that has been played: positions may fall back at the end.
-    REFERENCE_TIME playedReference = -1;
+    REFERENCE_TIME mostPlayedReference = -1;
     bool ended = false;
     while (!ended) {
         const PlaybackStatus status = backend.Poll(kPollMilliseconds);
@@ -155,7 +156,7 @@ PlayerFailure PlayToEnd(PlayerBackend& backend, const ModuleDescription& descrip
             positionReference =
                 static_cast<REFERENCE_TIME>(capture->CapturedBytes() * kReferencePerSecond / bytesPerSecond);
         }
-        playedReference = std::max(playedReference, positionReference);
+        mostPlayedReference = std::max(mostPlayedReference, positionReference);
         const REFERENCE_TIME elapsedReference =
             static_cast<REFERENCE_TIME>(GetTickCount64() - startMilliseconds) * kReferencePerMillisecond;
         if (status.state == PlaybackState::Ended) {
@@ -181,8 +182,8 @@ PlayerFailure PlayToEnd(PlayerBackend& backend, const ModuleDescription& descrip
         }
         if (options.showProgress) {
             const std::wstring line = options.looped
-                                          ? LoopedProgressLine(playedReference, elapsedReference)
-                                          : ProgressLine(playedReference, description.durationReference,
+                                          ? LoopedProgressLine(mostPlayedReference, elapsedReference)
+                                          : ProgressLine(mostPlayedReference, description.durationReference,
                                                          elapsedReference, kBarWidthCharacters);
             WriteText(stdout, L"\r" + line);
         }
@@ -190,6 +191,9 @@ PlayerFailure PlayToEnd(PlayerBackend& backend, const ModuleDescription& descrip
     backend.Stop();
     if (options.showProgress) {
         WriteText(stdout, L"\n");
+    }
+    if (playedReference != nullptr) {
+        *playedReference = mostPlayedReference;
     }
     return outcome;
 }

@@ -43,6 +43,8 @@ PlayerFailure RunPipeline(PlayerBackend& backend, const PlayerRun& run);
 // runs past the module's end or `stopRequested` is set; draws the progress
 // line (ended with a line break) when asked to. `capture`, when given, tells
 // the position by the PCM it holds. Done, Interrupted, or Failed with the
-// reason.
+// reason; `playedReference`, when given, receives the most that was played
+// (negative: unknown), as the last progress line shows it.
 PlayerFailure PlayToEnd(PlayerBackend& backend, const ModuleDescription& description,
-                        const PcmCapture* capture, const RunLoopOptions& options);
+                        const PcmCapture* capture, const RunLoopOptions& options,
+                        REFERENCE_TIME* playedReference = nullptr);

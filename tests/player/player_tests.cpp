@@ -2,6 +2,7 @@
 // the WAV file it writes, its description of a module and playback to the
 // (null) audio device, with tralmo.dll registered in the test prefix.
 #include "filter_settings.h"
+#include "mf_test_support.h"
 #include "module_writer.h"
 #include "program_run.h"
 #include "registry_probe.h"
@@ -22,6 +23,8 @@ extern "C" {
 #include <optional>
 #include <sstream>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -128,19 +131,78 @@ protected:
     fixtures::TempFolder folder_;
 };
 
+enum class Backend { DirectShow, MediaFoundation };
+
+// The words a back-end's messages put where the other's put theirs.
+std::string Worded(std::string text, Backend backend)
+{
+    const bool directShow = backend == Backend::DirectShow;
+    const std::pair<std::string, std::string> words[] = {
+        {"{reader}", directShow ? "source filter" : "byte-stream handler"},
+        {"{framework}", directShow ? "DirectShow" : "Media Foundation"},
+        {"{dll}", directShow ? "tralmo.dll" : "tralmo_mf.dll"},
+        // Media Foundation's answer for a file nothing can play is its GStreamer glue's.
+        {"{code}", directShow ? "0x80040218" : "*"},
+    };
+    for (const auto& [placeholder, word] : words) {
+        for (std::size_t at = text.find(placeholder); at != std::string::npos; at = text.find(placeholder)) {
+            text.replace(at, placeholder.size(), word);
+        }
+    }
+    return text;
+}
+
+// Whether `line` holds the pieces of `expected` between its '*'s, in order.
+bool HoldsInOrder(const std::string& line, const std::string& expected)
+{
+    std::size_t from = 0;
+    std::size_t pieceStart = 0;
+    for (;;) {
+        const std::size_t star = expected.find('*', pieceStart);
+        const std::string piece = expected.substr(pieceStart, star - pieceStart);
+        const std::size_t found = line.find(piece, from);
+        if (found == std::string::npos) {
+            return false;
+        }
+        from = found + piece.size();
+        if (star == std::string::npos) {
+            return true;
+        }
+        pieceStart = star + 1;
+    }
+}
+
 struct FailureCase {
     const char* name;
     int expectedExit;
-    const char* expectedMessage;
+    const char* expectedMessage; // with the back-end's words as {placeholders}; '*' stands for any text
+    bool directShowOnly;         // a case of DirectShow's own registration
 };
 
-class PlayerFailure : public Player, public ::testing::WithParamInterface<FailureCase> {
+class PlayerFailure : public Player, public ::testing::WithParamInterface<std::tuple<FailureCase, Backend>> {
 protected:
+    void SetUp() override
+    {
+        Player::SetUp();
+        if (GetBackend() == Backend::MediaFoundation) {
+            ForgetMediaFoundationRegistration();
+            ASSERT_EQ(RegisterMediaFoundationServer(false), 0u);
+        }
+    }
+    void TearDown() override
+    {
+        ForgetMediaFoundationRegistration();
+        Player::TearDown();
+    }
+
+    const FailureCase& Case() const { return std::get<0>(GetParam()); }
+    Backend GetBackend() const { return std::get<1>(GetParam()); }
+
     // The player's arguments for the case, with the files and the registry as
     // the case needs them.
     std::wstring Arrange()
     {
-        const std::string name = GetParam().name;
+        const std::string name = Case().name;
         if (name == "MissingFile") {
             return Quoted(WideFromAnsi(folder_.File("missing.it")));
         }
@@ -169,7 +231,11 @@ protected:
                    Quoted(WideFromAnsi(WriteModule(ModuleFormat::It, "tune.it")));
         }
         if (name == "FilterNotRegistered") {
-            EXPECT_EQ(RunRegsvr32(true), 0u);
+            if (GetBackend() == Backend::DirectShow) {
+                EXPECT_EQ(RunRegsvr32(true), 0u);
+            } else {
+                ForgetMediaFoundationRegistration();
+            }
             return Quoted(WideFromAnsi(WriteModule(ModuleFormat::It, "tune.it")));
         }
         // ClassNotInstalled: the extension names a class that nobody registered.
@@ -183,37 +249,60 @@ TEST_P(PlayerFailure, SaysWhatIsWrongInOneLineAndExitsNonzero)
 {
     const std::wstring arguments = Arrange();
 
-    const ProgramResult result = RunPlayer(arguments);
+    const ProgramResult result =
+        RunPlayer((GetBackend() == Backend::MediaFoundation ? L"--mf " : L"") + arguments);
 
-    EXPECT_EQ(result.exitCode, static_cast<DWORD>(GetParam().expectedExit));
+    EXPECT_EQ(result.exitCode, static_cast<DWORD>(Case().expectedExit));
     const std::vector<std::string> lines = PlayerLines(result.standardError);
     ASSERT_EQ(lines.size(), 1u) << result.standardError;
-    EXPECT_NE(lines[0].find(GetParam().expectedMessage), std::string::npos) << lines[0];
+    const std::string expected = Worded(Case().expectedMessage, GetBackend());
+    EXPECT_TRUE(HoldsInOrder(lines[0], expected)) << lines[0] << "\nexpected: " << expected;
     EXPECT_EQ(lines[0].find('\r'), std::string::npos) << "lines end in a bare line feed";
     EXPECT_EQ(result.standardOutput, "");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, PlayerFailure,
-    ::testing::Values(
-        FailureCase{"MissingFile", 2, "missing.it: no such file"},
-        FailureCase{"FolderNamedLikeAModule", 2, "folder.it is a folder, not a file"},
-        FailureCase{"NotAModule", 3, "hello.it is not a module that the source filter can read"},
-        FailureCase{
-            "NeitherModuleNorMedia", 3,
-            "hello.txt is not a module, nor a file DirectShow can play (0x80040218); the source filter "
-            "is registered for .it, .xm, .s3m and .mod files, not .txt"},
-        FailureCase{
-            "ModuleWithAnotherExtension", 3,
-            "tune.bin looks like a module (its content is that of a .xm file), but the source filter is "
-            "registered for .it, .xm, .s3m and .mod files, not .bin: rename it to end in .xm"},
-        FailureCase{"WavIntoAMissingFolder", 5, "out.wav: there is no folder "},
-        FailureCase{"WavOntoAFolder", 5, ": it is a folder"},
-        FailureCase{"FilterNotRegistered", 4,
-                    "no source filter is registered for .it files: register tralmo.dll"},
-        FailureCase{"ClassNotInstalled", 4,
-                    "registered for .xm files, {11111111-2222-3333-4444-555555555555}, is not installed"}),
-    [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+const FailureCase kFailureCases[] = {
+    {"MissingFile", 2, "missing.it: no such file", false},
+    {"FolderNamedLikeAModule", 2, "folder.it is a folder, not a file", false},
+    {"NotAModule", 3, "hello.it is not a module that the {reader} can read", false},
+    {"NeitherModuleNorMedia", 3,
+     "hello.txt is not a module, nor a file {framework} can play ({code}); the {reader} is registered for "
+     ".it, "
+     ".xm, .s3m and .mod files, not .txt",
+     false},
+    {"ModuleWithAnotherExtension", 3,
+     "tune.bin looks like a module (its content is that of a .xm file), but the {reader} is registered for "
+     ".it, "
+     ".xm, .s3m and .mod files, not .bin: rename it to end in .xm",
+     false},
+    {"WavIntoAMissingFolder", 5, "out.wav: there is no folder ", false},
+    {"WavOntoAFolder", 5, ": it is a folder", false},
+    {"FilterNotRegistered", 4, "no {reader} is registered for .it files: register {dll} with regsvr32",
+     false},
+    {"ClassNotInstalled", 4,
+     "registered for .xm files, {11111111-2222-3333-4444-555555555555}, is not installed", true},
+};
+
+// Every case through DirectShow, and those that are not DirectShow's own through Media Foundation.
+std::vector<std::tuple<FailureCase, Backend>> FailureCasesOfBothBackends()
+{
+    std::vector<std::tuple<FailureCase, Backend>> cases;
+    for (const FailureCase& failureCase : kFailureCases) {
+        cases.emplace_back(failureCase, Backend::DirectShow);
+        if (!failureCase.directShowOnly) {
+            cases.emplace_back(failureCase, Backend::MediaFoundation);
+        }
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PlayerFailure, ::testing::ValuesIn(FailureCasesOfBothBackends()),
+                         [](const ::testing::TestParamInfo<std::tuple<FailureCase, Backend>>& info) {
+                             return std::string(std::get<0>(info.param).name) +
+                                    (std::get<1>(info.param) == Backend::DirectShow
+                                         ? "ThroughDirectShow"
+                                         : "ThroughMediaFoundation");
+                         });
 
 TEST_F(Player, RefusesACommandLineItDoesNotUnderstandInOneLine)
 {
@@ -364,8 +453,8 @@ TEST_F(Player, HelpAndMessagesNameTheCommandAsInvoked)
         SetEnvironmentVariableW(L"TRALMO_PLAYER_COMMAND", nullptr);
 
         EXPECT_EQ(help.exitCode, 0u);
-        EXPECT_EQ(help.standardOutput.rfind("usage: " + std::string(testCase.name) + " [options] FILE\n", 0),
-                  0u)
+        EXPECT_EQ(
+            help.standardOutput.rfind("usage: " + std::string(testCase.name) + " [options] [FILE]\n", 0), 0u)
             << help.standardOutput;
         EXPECT_EQ(refused.standardError.rfind(std::string(testCase.name) + ": unknown option --loud", 0), 0u)
             << refused.standardError;

@@ -1,0 +1,268 @@
+#include "scripted_media_source.h"
+
+#include "com_ptr.h"
+
+#include <mfapi.h>
+#include <mferror.h>
+
+#include <atomic>
+#include <mutex>
+
+namespace {
+
+constexpr UINT32 kSampleRate = 44100;
+constexpr UINT32 kChannels = 2;
+constexpr UINT32 kFrameBytes = kChannels * 2;
+constexpr LONGLONG kFramesPerSample = 4096;
+
+class ScriptedSource;
+
+// The event generator both objects are: their calls go to a queue of their own.
+template <class Interface> class EventsOf : public Interface {
+public:
+    HRESULT STDMETHODCALLTYPE GetEvent(DWORD flags, IMFMediaEvent** event) override
+    {
+        return queue_->GetEvent(flags, event);
+    }
+    HRESULT STDMETHODCALLTYPE BeginGetEvent(IMFAsyncCallback* callback, IUnknown* state) override
+    {
+        return queue_->BeginGetEvent(callback, state);
+    }
+    HRESULT STDMETHODCALLTYPE EndGetEvent(IMFAsyncResult* result, IMFMediaEvent** event) override
+    {
+        return queue_->EndGetEvent(result, event);
+    }
+    HRESULT STDMETHODCALLTYPE QueueEvent(MediaEventType type, REFGUID extendedType, HRESULT status,
+                                         const PROPVARIANT* value) override
+    {
+        return queue_->QueueEventParamVar(type, extendedType, status, value);
+    }
+
+protected:
+    EventsOf() { MFCreateEventQueue(queue_.Receive()); }
+    virtual ~EventsOf() = default;
+    ComPtr<IMFMediaEventQueue> queue_;
+};
+
+class ScriptedStream : public EventsOf<IMFMediaStream> {
+public:
+    ScriptedStream(IMFMediaSource* source, IMFStreamDescriptor* descriptor,
+                   const ScriptedSourceScript& script)
+        : source_(source), descriptor_(descriptor), script_(script)
+    {
+    }
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override
+    {
+        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IMFMediaEventGenerator) ||
+            IsEqualIID(riid, IID_IMFMediaStream)) {
+            *object = static_cast<IMFMediaStream*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
+    ULONG STDMETHODCALLTYPE Release() override
+    {
+        const ULONG left = --references_;
+        if (left == 0) {
+            delete this;
+        }
+        return left;
+    }
+
+    // The source outlives its stream in these tests: it is not referenced back.
+    HRESULT STDMETHODCALLTYPE GetMediaSource(IMFMediaSource** source) override
+    {
+        source_->AddRef();
+        *source = source_;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetStreamDescriptor(IMFStreamDescriptor** descriptor) override
+    {
+        descriptor_.CopyTo(descriptor);
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE RequestSample(IUnknown* token) override
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (script_.samplesDelivered >= 0 && delivered_ >= script_.samplesDelivered) {
+            return S_OK; // stalled: the request is taken and never answered
+        }
+        const DWORD bytes = static_cast<DWORD>(kFramesPerSample * kFrameBytes);
+        ComPtr<IMFMediaBuffer> buffer;
+        ComPtr<IMFSample> sample;
+        HRESULT hr = MFCreateMemoryBuffer(bytes, buffer.Receive());
+        BYTE* data = nullptr;
+        if (SUCCEEDED(hr)) {
+            hr = buffer->Lock(&data, nullptr, nullptr);
+        }
+        if (SUCCEEDED(hr)) {
+            ZeroMemory(data, bytes);
+            buffer->Unlock();
+            hr = buffer->SetCurrentLength(bytes);
+        }
+        if (SUCCEEDED(hr)) {
+            hr = MFCreateSample(sample.Receive());
+        }
+        if (SUCCEEDED(hr)) {
+            hr = sample->AddBuffer(buffer.Get());
+        }
+        const LONGLONG sampleReference = kFramesPerSample * 10000000 / kSampleRate;
+        if (SUCCEEDED(hr)) {
+            hr = sample->SetSampleTime(delivered_ * sampleReference);
+        }
+        if (SUCCEEDED(hr)) {
+            hr = sample->SetSampleDuration(sampleReference);
+        }
+        if (SUCCEEDED(hr) && token != nullptr) {
+            hr = sample->SetUnknown(MFSampleExtension_Token, token);
+        }
+        if (FAILED(hr)) {
+            return hr;
+        }
+        ++delivered_;
+        return queue_->QueueEventParamUnk(MEMediaSample, GUID_NULL, S_OK, sample.Get());
+    }
+
+    void Shutdown() { queue_->Shutdown(); }
+
+private:
+    std::atomic<ULONG> references_{1};
+    IMFMediaSource* source_;
+    ComPtr<IMFStreamDescriptor> descriptor_;
+    ScriptedSourceScript script_;
+    std::mutex mutex_;
+    std::int64_t delivered_ = 0;
+};
+
+class ScriptedSource : public EventsOf<IMFMediaSource> {
+public:
+    explicit ScriptedSource(const ScriptedSourceScript& script) : script_(script) {}
+
+    HRESULT Initialize()
+    {
+        WAVEFORMATEX wave = {};
+        wave.wFormatTag = WAVE_FORMAT_PCM;
+        wave.nChannels = kChannels;
+        wave.nSamplesPerSec = kSampleRate;
+        wave.wBitsPerSample = 16;
+        wave.nBlockAlign = kFrameBytes;
+        wave.nAvgBytesPerSec = kSampleRate * kFrameBytes;
+        ComPtr<IMFMediaType> type;
+        HRESULT hr = MFCreateMediaType(type.Receive());
+        if (SUCCEEDED(hr)) {
+            hr = MFInitMediaTypeFromWaveFormatEx(type.Get(), &wave, sizeof(wave));
+        }
+        ComPtr<IMFStreamDescriptor> stream;
+        IMFMediaType* types[] = {type.Get()};
+        if (SUCCEEDED(hr)) {
+            hr = MFCreateStreamDescriptor(0, 1, types, stream.Receive());
+        }
+        ComPtr<IMFMediaTypeHandler> handler;
+        if (SUCCEEDED(hr)) {
+            hr = stream->GetMediaTypeHandler(handler.Receive());
+        }
+        if (SUCCEEDED(hr)) {
+            hr = handler->SetCurrentMediaType(type.Get());
+        }
+        IMFStreamDescriptor* streams[] = {stream.Get()};
+        if (SUCCEEDED(hr)) {
+            hr = MFCreatePresentationDescriptor(1, streams, descriptor_.Receive());
+        }
+        if (SUCCEEDED(hr)) {
+            hr = descriptor_->SelectStream(0);
+        }
+        if (SUCCEEDED(hr) && script_.durationReference != 0) {
+            hr = descriptor_->SetUINT64(MF_PD_DURATION, script_.durationReference);
+        }
+        if (SUCCEEDED(hr)) {
+            stream_.Attach(new ScriptedStream(this, stream.Get(), script_));
+        }
+        return hr;
+    }
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override
+    {
+        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IMFMediaEventGenerator) ||
+            IsEqualIID(riid, IID_IMFMediaSource)) {
+            *object = static_cast<IMFMediaSource*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
+    ULONG STDMETHODCALLTYPE Release() override
+    {
+        const ULONG left = --references_;
+        if (left == 0) {
+            delete this;
+        }
+        return left;
+    }
+
+    HRESULT STDMETHODCALLTYPE GetCharacteristics(DWORD* characteristics) override
+    {
+        *characteristics = MFMEDIASOURCE_CAN_PAUSE;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE CreatePresentationDescriptor(IMFPresentationDescriptor** descriptor) override
+    {
+        return descriptor_->Clone(descriptor);
+    }
+    HRESULT STDMETHODCALLTYPE Start(IMFPresentationDescriptor*, const GUID*, const PROPVARIANT*) override
+    {
+        PROPVARIANT start;
+        PropVariantInit(&start);
+        start.vt = VT_I8;
+        start.hVal.QuadPart = 0;
+        HRESULT hr = queue_->QueueEventParamUnk(started_ ? MEUpdatedStream : MENewStream, GUID_NULL, S_OK,
+                                                static_cast<IMFMediaStream*>(stream_.Get()));
+        started_ = true;
+        if (SUCCEEDED(hr)) {
+            hr = stream_->QueueEvent(MEStreamStarted, GUID_NULL, S_OK, &start);
+        }
+        if (SUCCEEDED(hr)) {
+            hr = queue_->QueueEventParamVar(MESourceStarted, GUID_NULL, S_OK, &start);
+        }
+        return hr;
+    }
+    HRESULT STDMETHODCALLTYPE Stop() override
+    {
+        stream_->QueueEvent(MEStreamStopped, GUID_NULL, S_OK, nullptr);
+        return queue_->QueueEventParamVar(MESourceStopped, GUID_NULL, S_OK, nullptr);
+    }
+    HRESULT STDMETHODCALLTYPE Pause() override
+    {
+        stream_->QueueEvent(MEStreamPaused, GUID_NULL, S_OK, nullptr);
+        return queue_->QueueEventParamVar(MESourcePaused, GUID_NULL, S_OK, nullptr);
+    }
+    HRESULT STDMETHODCALLTYPE Shutdown() override
+    {
+        stream_->Shutdown();
+        return queue_->Shutdown();
+    }
+
+private:
+    std::atomic<ULONG> references_{1};
+    ScriptedSourceScript script_;
+    ComPtr<IMFPresentationDescriptor> descriptor_;
+    ComPtr<ScriptedStream> stream_;
+    bool started_ = false;
+};
+
+} // namespace
+
+IMFMediaSource* CreateScriptedMediaSource(const ScriptedSourceScript& script)
+{
+    ScriptedSource* source = new ScriptedSource(script);
+    if (FAILED(source->Initialize())) {
+        source->Release();
+        return nullptr;
+    }
+    return source;
+}
