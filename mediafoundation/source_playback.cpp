@@ -112,5 +112,9 @@ std::int32_t SourcePlayback::FramesPerSample() const
     // The stream's requests carry no size.
     constexpr std::int64_t kNothingAsked = 0;
     const std::int64_t frames = block_frames::FramesPerBlock(playback_.Settings.BufferSize, kNothingAsked);
-    return static_cast<std::int32_t>(std::min<std::int64_t>(frames, PlaybackState::kMostFramesPerBlock));
+    // At most half a second: renderers hold about a second, and Wine 8's
+    // media session loses a sample that its audio converter returns in
+    // two parts, after which playback stalls for good.
+    const std::int64_t mostFrames = std::max<std::int64_t>(1, playback_.Settings.SampleRate / 2);
+    return static_cast<std::int32_t>(std::min<std::int64_t>(frames, mostFrames));
 }

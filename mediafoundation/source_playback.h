@@ -57,8 +57,8 @@ public:
 
 private:
     // Frames of one media sample: block_frames::FramesPerBlock of the
-    // BufferSize setting for a consumer that asks for no number, within
-    // what one block can hold.
+    // BufferSize setting for a consumer that asks for no number, and half a
+    // second at most.
     std::int32_t FramesPerSample() const;
 
     PlaybackState playback_;

@@ -123,9 +123,10 @@ INSTANTIATE_TEST_SUITE_P(Settings, SourceFormat,
 
 using SourceBlocks = MediaFoundationTest;
 
-TEST_F(SourceBlocks, SamplesHoldBufferSizeFramesAndTheDefaultAtZeroOrBelow)
+TEST_F(SourceBlocks, SamplesHoldBufferSizeFramesUpToHalfASecondAndTheDefaultAtZeroOrBelow)
 {
-    const std::string path = Write(module_writer::SimpleModule(ModuleFormat::It, 8, 3, 250), "module");
+    // 1.92 s, longer than the longest sample.
+    const std::string path = Write(module_writer::SimpleModule(ModuleFormat::It, 16, 6, 125), "module");
     const struct {
         const char* name;
         DWORD bufferFrames; // 0xFFFFFFFF: the setting is left out
@@ -135,6 +136,7 @@ TEST_F(SourceBlocks, SamplesHoldBufferSizeFramesAndTheDefaultAtZeroOrBelow)
         {"1000 frames", 1000, 1000 * 4},
         {"0: the default", 0, 4096 * 4},
         {"-1: the default", static_cast<DWORD>(-1), 4096 * 4},
+        {"65536 frames: half a second at most", 65536, 22050 * 4},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
