@@ -1,5 +1,12 @@
 #include "player_options.h"
 
+const PlayerOptionName kPlayerOptionNames[] = {
+#define TRALMO_PLAYER_OPTION(option, takesValue) {option, (takesValue) != 0},
+#include "player_options.def"
+#undef TRALMO_PLAYER_OPTION
+};
+const std::size_t kPlayerOptionCount = sizeof(kPlayerOptionNames) / sizeof(kPlayerOptionNames[0]);
+
 namespace {
 
 // A setting that a switch turns on (or, for --quick, off) for one run.
@@ -74,6 +81,45 @@ const SettingValue* FindSettingValue(const std::wstring& argument)
     return nullptr;
 }
 
+// Carries out one option of the table; `value` is what followed it (null
+// when nothing did, or when it takes none).
+bool ApplyOption(const std::wstring& option, const wchar_t* value, PlayerOptions* options,
+                 std::wstring* error)
+{
+    const SettingSwitch* settingSwitch = FindSettingSwitch(option);
+    const SettingValue* settingValue = FindSettingValue(option);
+    if (option == L"--help" || option == L"-h" || option == L"/?") {
+        options->help = true;
+    } else if (option == L"--info") {
+        options->infoOnly = true;
+    } else if (option == L"--mf") {
+        options->mediaFoundation = true;
+    } else if (option == L"--no-progress") {
+        options->showProgress = false;
+    } else if (option == L"--wav") {
+        if (value == nullptr) {
+            *error = L"--wav needs the name of the file to write";
+            return false;
+        }
+        options->wavPath = value;
+    } else if (settingSwitch != nullptr) {
+        options->settingsForRun.push_back({settingSwitch->valueName, settingSwitch->value});
+    } else if (settingValue != nullptr) {
+        std::int32_t number = 0;
+        if (value == nullptr ||
+            !ParseBoundedNumber(value, settingValue->lowest, settingValue->highest, &number)) {
+            *error = option + L" takes " + settingValue->what + L", " +
+                     std::to_wstring(settingValue->lowest) + L" to " + std::to_wstring(settingValue->highest);
+            return false;
+        }
+        options->settingsForRun.push_back({settingValue->valueName, number});
+    } else {
+        *error = L"unknown option " + option;
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool ParsePlayerOptions(int argc, const wchar_t* const* argv, PlayerOptions* options, std::wstring* error)
@@ -81,42 +127,24 @@ bool ParsePlayerOptions(int argc, const wchar_t* const* argv, PlayerOptions* opt
     *options = PlayerOptions();
     for (int i = 1; i < argc; ++i) {
         const std::wstring argument = argv[i];
-        const SettingSwitch* settingSwitch = FindSettingSwitch(argument);
-        const SettingValue* settingValue = FindSettingValue(argument);
-        if (argument == L"--help" || argument == L"-h" || argument == L"/?") {
-            options->help = true;
-        } else if (argument == L"--info") {
-            options->infoOnly = true;
-        } else if (argument == L"--mf") {
-            options->mediaFoundation = true;
-        } else if (argument == L"--no-progress") {
-            options->showProgress = false;
-        } else if (argument == L"--wav") {
-            if (i + 1 >= argc) {
-                *error = L"--wav needs the name of the file to write";
+        const PlayerOptionName* name = FindPlayerOption(argument);
+        if (name == nullptr) {
+            if (argument.size() > 1 && argument[0] == L'-') {
+                *error = L"unknown option " + argument;
                 return false;
             }
-            options->wavPath = argv[++i];
-        } else if (settingSwitch != nullptr) {
-            options->settingsForRun.push_back({settingSwitch->valueName, settingSwitch->value});
-        } else if (settingValue != nullptr) {
-            std::int32_t value = 0;
-            if (i + 1 >= argc ||
-                !ParseBoundedNumber(argv[i + 1], settingValue->lowest, settingValue->highest, &value)) {
-                *error = argument + L" takes " + settingValue->what + L", " +
-                         std::to_wstring(settingValue->lowest) + L" to " +
-                         std::to_wstring(settingValue->highest);
+            if (!options->file.empty()) {
+                *error = L"only one file can be played at a time";
                 return false;
             }
-            ++i;
-            options->settingsForRun.push_back({settingValue->valueName, value});
-        } else if (argument.size() > 1 && argument[0] == L'-') {
-            *error = L"unknown option " + argument;
-            return false;
-        } else if (options->file.empty()) {
             options->file = argument;
-        } else {
-            *error = L"only one file can be played at a time";
+            continue;
+        }
+        const wchar_t* value = nullptr;
+        if (name->takesValue && i + 1 < argc) {
+            value = argv[++i];
+        }
+        if (!ApplyOption(argument, value, options, error)) {
             return false;
         }
     }
@@ -129,6 +157,16 @@ bool ParsePlayerOptions(int argc, const wchar_t* const* argv, PlayerOptions* opt
         return false;
     }
     return true;
+}
+
+const PlayerOptionName* FindPlayerOption(const std::wstring& argument)
+{
+    for (const PlayerOptionName& name : kPlayerOptionNames) {
+        if (argument == name.option) {
+            return &name;
+        }
+    }
+    return nullptr;
 }
 
 std::wstring PlayerUsage(const std::wstring& commandName)

@@ -1,6 +1,7 @@
 // tralmo_player's command line.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -21,6 +22,19 @@ struct PlayerOptions {
     // In the order given; a later one for the same value wins.
     std::vector<SettingForRun> settingsForRun;
 };
+
+// An option of the command line, and whether a value follows it: the table
+// of player_options.def, which scripts/play.sh reads too.
+struct PlayerOptionName {
+    const wchar_t* option;
+    bool takesValue;
+};
+
+extern const PlayerOptionName kPlayerOptionNames[];
+extern const std::size_t kPlayerOptionCount;
+
+// The table's entry for `argument`, or null when it is no option of ours.
+const PlayerOptionName* FindPlayerOption(const std::wstring& argument);
 
 // Fills `options` from the arguments after the program name. False, with a
 // one-line reason in `error`, when the command line is not understood.

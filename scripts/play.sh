@@ -10,10 +10,18 @@
 # without a sound card play to a null audio device.
 . "$(dirname "$0")/common.sh"
 
-# The player's options, for finding FILE among them; the player itself checks
-# the command line and says what is wrong with it.
-switches=" --info --mf --no-progress --help -h /? --mono --8bit --loop --quick "
-options_with_value=" --wav --rate --quality --voices --volume --buffer "
+# The player's options, from the table it is built with, for finding FILE
+# among them; the player itself checks the command line and says what is
+# wrong with it.
+switches=" "
+options_with_value=" "
+while read -r option takes_value; do
+    if [ "$takes_value" = 1 ]; then
+        options_with_value+="$option "
+    else
+        switches+="$option "
+    fi
+done < <(sed -n 's/^TRALMO_PLAYER_OPTION(L"\([^"]*\)", \([01]\))$/\1 \2/p' "$tralmo_root/player/player_options.def")
 
 file=""
 files=0
