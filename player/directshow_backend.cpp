@@ -1,5 +1,6 @@
 #include "directshow_backend.h"
 
+#include "player_failures.h"
 #include "player_text.h"
 
 HRESULT STDMETHODCALLTYPE SampleGrabberCapture::QueryInterface(REFIID riid, void** ppv)
@@ -56,9 +57,7 @@ bool DirectShowBackend::Start(PlayerFailure* failure)
 {
     const HRESULT hr = graph_.Control()->Run();
     if (FAILED(hr)) {
-        failure->exit = PlayerExit::Failed;
-        failure->message = L"cannot start playback (" + HresultText(hr) + L")";
-        return false;
+        return FailWith(failure, L"cannot start playback", hr);
     }
     running_ = true;
     return true;

@@ -4,7 +4,7 @@
 #include "byte_stream_handler_entries.h"
 #include "guid_string.h"
 #include "media_foundation_topology.h"
-#include "not_playable_message.h"
+#include "player_failures.h"
 #include "player_text.h"
 #include "registered_source.h"
 #include "registry_key.h"
@@ -23,18 +23,6 @@ constexpr DWORD kClosingMilliseconds = 5000;
 // most its own queue and the device's buffer, a second each: a session that
 // has not said it ended by then has played everything all the same.
 constexpr ULONGLONG kRendererHoldsMilliseconds = 3000;
-
-bool Fail(PlayerFailure* failure, PlayerExit exit, const std::wstring& message)
-{
-    failure->exit = exit;
-    failure->message = message;
-    return false;
-}
-
-bool FailWith(PlayerFailure* failure, const std::wstring& what, HRESULT hr)
-{
-    return Fail(failure, PlayerExit::Failed, what + L" (" + HresultText(hr) + L")");
-}
 
 PlaybackStatus Failed(const std::wstring& message)
 {

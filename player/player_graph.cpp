@@ -4,7 +4,7 @@
 #include "find_pin.h"
 #include "guid_string.h"
 #include "media_type.h"
-#include "not_playable_message.h"
+#include "player_failures.h"
 #include "player_text.h"
 #include "qedit_classes.h"
 #include "registered_source.h"
@@ -28,18 +28,6 @@ bool MeansNotRegistered(HRESULT hr)
     return hr == REGDB_E_CLASSNOTREG || hr == CO_E_DLLNOTFOUND ||
            hr == HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND) || hr == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) ||
            hr == HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND);
-}
-
-bool Fail(PlayerFailure* failure, PlayerExit exit, const std::wstring& message)
-{
-    failure->exit = exit;
-    failure->message = message;
-    return false;
-}
-
-bool FailWith(PlayerFailure* failure, const std::wstring& what, HRESULT hr)
-{
-    return Fail(failure, PlayerExit::Failed, what + L" (" + HresultText(hr) + L")");
 }
 
 } // namespace

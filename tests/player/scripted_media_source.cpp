@@ -1,6 +1,7 @@
 #include "scripted_media_source.h"
 
 #include "com_ptr.h"
+#include "queued_event_generator.h"
 
 #include <mfapi.h>
 #include <mferror.h>
@@ -17,46 +18,15 @@ constexpr LONGLONG kFramesPerSample = 4096;
 
 class ScriptedSource;
 
-// The event generator both objects are: their calls go to a queue of their own.
-template <class Interface> class EventsOf : public Interface {
+// Both objects: an event generator over a queue of their own, counted, that
+// answers for IUnknown, IMFMediaEventGenerator and `Interface`.
+template <class Interface> class ScriptedObject : public QueuedEventGenerator<Interface> {
 public:
-    HRESULT STDMETHODCALLTYPE GetEvent(DWORD flags, IMFMediaEvent** event) override
-    {
-        return queue_->GetEvent(flags, event);
-    }
-    HRESULT STDMETHODCALLTYPE BeginGetEvent(IMFAsyncCallback* callback, IUnknown* state) override
-    {
-        return queue_->BeginGetEvent(callback, state);
-    }
-    HRESULT STDMETHODCALLTYPE EndGetEvent(IMFAsyncResult* result, IMFMediaEvent** event) override
-    {
-        return queue_->EndGetEvent(result, event);
-    }
-    HRESULT STDMETHODCALLTYPE QueueEvent(MediaEventType type, REFGUID extendedType, HRESULT status,
-                                         const PROPVARIANT* value) override
-    {
-        return queue_->QueueEventParamVar(type, extendedType, status, value);
-    }
-
-protected:
-    EventsOf() { MFCreateEventQueue(queue_.Receive()); }
-    virtual ~EventsOf() = default;
-    ComPtr<IMFMediaEventQueue> queue_;
-};
-
-class ScriptedStream : public EventsOf<IMFMediaStream> {
-public:
-    ScriptedStream(IMFMediaSource* source, IMFStreamDescriptor* descriptor,
-                   const ScriptedSourceScript& script)
-        : source_(source), descriptor_(descriptor), script_(script)
-    {
-    }
-
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override
     {
         if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IMFMediaEventGenerator) ||
-            IsEqualIID(riid, IID_IMFMediaStream)) {
-            *object = static_cast<IMFMediaStream*>(this);
+            IsEqualIID(riid, interfaceId_)) {
+            *object = static_cast<Interface*>(this);
             AddRef();
             return S_OK;
         }
@@ -71,6 +41,23 @@ public:
             delete this;
         }
         return left;
+    }
+
+protected:
+    explicit ScriptedObject(const IID& interfaceId) : interfaceId_(interfaceId) { this->CreateEventQueue(); }
+    virtual ~ScriptedObject() = default;
+
+private:
+    const IID& interfaceId_;
+    std::atomic<ULONG> references_{1};
+};
+
+class ScriptedStream : public ScriptedObject<IMFMediaStream> {
+public:
+    ScriptedStream(IMFMediaSource* source, IMFStreamDescriptor* descriptor,
+                   const ScriptedSourceScript& script)
+        : ScriptedObject(IID_IMFMediaStream), source_(source), descriptor_(descriptor), script_(script)
+    {
     }
 
     // The source outlives its stream in these tests: it is not referenced back.
@@ -124,13 +111,12 @@ public:
             return hr;
         }
         ++delivered_;
-        return queue_->QueueEventParamUnk(MEMediaSample, GUID_NULL, S_OK, sample.Get());
+        return Events()->QueueEventParamUnk(MEMediaSample, GUID_NULL, S_OK, sample.Get());
     }
 
-    void Shutdown() { queue_->Shutdown(); }
+    void Shutdown() { ShutdownEventQueue(); }
 
 private:
-    std::atomic<ULONG> references_{1};
     IMFMediaSource* source_;
     ComPtr<IMFStreamDescriptor> descriptor_;
     ScriptedSourceScript script_;
@@ -138,9 +124,12 @@ private:
     std::int64_t delivered_ = 0;
 };
 
-class ScriptedSource : public EventsOf<IMFMediaSource> {
+class ScriptedSource : public ScriptedObject<IMFMediaSource> {
 public:
-    explicit ScriptedSource(const ScriptedSourceScript& script) : script_(script) {}
+    explicit ScriptedSource(const ScriptedSourceScript& script)
+        : ScriptedObject(IID_IMFMediaSource), script_(script)
+    {
+    }
 
     HRESULT Initialize()
     {
@@ -184,27 +173,6 @@ public:
         return hr;
     }
 
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override
-    {
-        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IMFMediaEventGenerator) ||
-            IsEqualIID(riid, IID_IMFMediaSource)) {
-            *object = static_cast<IMFMediaSource*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-    ULONG STDMETHODCALLTYPE Release() override
-    {
-        const ULONG left = --references_;
-        if (left == 0) {
-            delete this;
-        }
-        return left;
-    }
-
     HRESULT STDMETHODCALLTYPE GetCharacteristics(DWORD* characteristics) override
     {
         *characteristics = MFMEDIASOURCE_CAN_PAUSE;
@@ -220,35 +188,35 @@ public:
         PropVariantInit(&start);
         start.vt = VT_I8;
         start.hVal.QuadPart = 0;
-        HRESULT hr = queue_->QueueEventParamUnk(started_ ? MEUpdatedStream : MENewStream, GUID_NULL, S_OK,
-                                                static_cast<IMFMediaStream*>(stream_.Get()));
+        HRESULT hr = Events()->QueueEventParamUnk(started_ ? MEUpdatedStream : MENewStream, GUID_NULL, S_OK,
+                                                  static_cast<IMFMediaStream*>(stream_.Get()));
         started_ = true;
         if (SUCCEEDED(hr)) {
             hr = stream_->QueueEvent(MEStreamStarted, GUID_NULL, S_OK, &start);
         }
         if (SUCCEEDED(hr)) {
-            hr = queue_->QueueEventParamVar(MESourceStarted, GUID_NULL, S_OK, &start);
+            hr = Events()->QueueEventParamVar(MESourceStarted, GUID_NULL, S_OK, &start);
         }
         return hr;
     }
     HRESULT STDMETHODCALLTYPE Stop() override
     {
         stream_->QueueEvent(MEStreamStopped, GUID_NULL, S_OK, nullptr);
-        return queue_->QueueEventParamVar(MESourceStopped, GUID_NULL, S_OK, nullptr);
+        return Events()->QueueEventParamVar(MESourceStopped, GUID_NULL, S_OK, nullptr);
     }
     HRESULT STDMETHODCALLTYPE Pause() override
     {
         stream_->QueueEvent(MEStreamPaused, GUID_NULL, S_OK, nullptr);
-        return queue_->QueueEventParamVar(MESourcePaused, GUID_NULL, S_OK, nullptr);
+        return Events()->QueueEventParamVar(MESourcePaused, GUID_NULL, S_OK, nullptr);
     }
     HRESULT STDMETHODCALLTYPE Shutdown() override
     {
         stream_->Shutdown();
-        return queue_->Shutdown();
+        ShutdownEventQueue();
+        return S_OK;
     }
 
 private:
-    std::atomic<ULONG> references_{1};
     ScriptedSourceScript script_;
     ComPtr<IMFPresentationDescriptor> descriptor_;
     ComPtr<ScriptedStream> stream_;

@@ -1,7 +1,20 @@
-#include "not_playable_message.h"
+#include "player_failures.h"
 
 #include "module_content.h"
+#include "player_text.h"
 #include "registered_source.h"
+
+bool Fail(PlayerFailure* failure, PlayerExit exit, const std::wstring& message)
+{
+    failure->exit = exit;
+    failure->message = message;
+    return false;
+}
+
+bool FailWith(PlayerFailure* failure, const std::wstring& what, HRESULT hr)
+{
+    return Fail(failure, PlayerExit::Failed, what + L" (" + HresultText(hr) + L")");
+}
 
 const FrameworkWords kDirectShowWords = {L"DirectShow", L"source filter", L"tralmo.dll"};
 const FrameworkWords kMediaFoundationWords = {L"Media Foundation", L"byte-stream handler", L"tralmo_mf.dll"};

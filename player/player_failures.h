@@ -1,9 +1,18 @@
-// The player's messages for a file it cannot play, worded once for both
-// back-ends: only the framework, the part that reads modules and its DLL
-// differ between them.
+// How the player's back-ends fail: the failure filled in, and the messages
+// for a file it cannot play, worded once for both back-ends (only the
+// framework, the part that reads modules and its DLL differ between them).
 #pragma once
 
+#include "player_backend.h"
+
+#include <windows.h>
+
 #include <string>
+
+// Fills `failure` in and returns false, for a back-end's Open and Start.
+bool Fail(PlayerFailure* failure, PlayerExit exit, const std::wstring& message);
+// The same with PlayerExit::Failed and "what (0x80004005)".
+bool FailWith(PlayerFailure* failure, const std::wstring& what, HRESULT hr);
 
 struct FrameworkWords {
     const wchar_t* framework; // "DirectShow"
