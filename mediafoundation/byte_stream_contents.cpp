@@ -1,13 +1,12 @@
 #include "byte_stream_contents.h"
 
+#include "bounded_contents.h"
+
 #include <mferror.h>
 
-#include <algorithm>
 #include <new>
 
 namespace {
-
-constexpr std::size_t kReadChunkBytes = 256u << 10;
 
 HRESULT ReadContents(IMFByteStream* stream, std::size_t mostBytes, const std::atomic<bool>& cancelled,
                      std::vector<std::uint8_t>& contents)
@@ -18,7 +17,7 @@ HRESULT ReadContents(IMFByteStream* stream, std::size_t mostBytes, const std::at
     if (lengthKnown && (lengthBytes == 0 || lengthBytes > mostBytes)) {
         return MF_E_UNSUPPORTED_BYTESTREAM_TYPE;
     }
-    HRESULT hr = stream->SetCurrentPosition(0);
+    const HRESULT hr = stream->SetCurrentPosition(0);
     if (FAILED(hr)) {
         return hr;
     }
@@ -26,30 +25,17 @@ HRESULT ReadContents(IMFByteStream* stream, std::size_t mostBytes, const std::at
     if (lengthKnown) {
         contents.reserve(static_cast<std::size_t>(lengthBytes));
     }
-    for (;;) {
-        if (cancelled.load()) {
-            return MF_E_OPERATION_CANCELLED;
-        }
-        // One byte past the bound is asked for, so that a stream that hid its
-        // length is caught being too long.
-        const std::size_t room = mostBytes + 1 - contents.size();
-        const std::size_t askedBytes = std::min(room, kReadChunkBytes);
-        const std::size_t filledBytes = contents.size();
-        contents.resize(filledBytes + askedBytes);
-        ULONG readBytes = 0;
-        hr = stream->Read(contents.data() + filledBytes, static_cast<ULONG>(askedBytes), &readBytes);
-        if (FAILED(hr)) {
-            return hr;
-        }
-        contents.resize(filledBytes + std::min<std::size_t>(readBytes, askedBytes));
-        if (contents.size() > mostBytes) {
-            return MF_E_UNSUPPORTED_BYTESTREAM_TYPE;
-        }
-        if (readBytes == 0) {
-            break;
-        }
-    }
-    return contents.empty() ? MF_E_UNSUPPORTED_BYTESTREAM_TYPE : S_OK;
+    return ReadBoundedContents(
+        mostBytes, MF_E_UNSUPPORTED_BYTESTREAM_TYPE, MF_E_UNSUPPORTED_BYTESTREAM_TYPE,
+        [stream, &cancelled](std::uint8_t* buffer, ULONG askedBytes, ULONG* readBytes) {
+            if (cancelled.load()) {
+                return MF_E_OPERATION_CANCELLED;
+            }
+            const HRESULT readResult = stream->Read(buffer, askedBytes, readBytes);
+            // A byte stream's end is a read of no bytes, whatever success it gives.
+            return FAILED(readResult) ? readResult : S_OK;
+        },
+        contents);
 }
 
 } // namespace
