@@ -530,7 +530,7 @@ HRESULT ModuleMediaSource::CreatePropertyStore(REFIID riid, void** ppv) const
         // What the property handler gives for the same file; the length is
         // the one the load measured (none when it measured none).
         ModuleProperties properties;
-        properties.Title = playback_.Title();
+        properties.Title = WithWindowsLineBreaks(playback_.Title());
         properties.Comment = WithWindowsLineBreaks(playback_.SongMessage());
         const std::int32_t lengthModule = playback_.LengthModule();
         if (lengthModule >= 0) {

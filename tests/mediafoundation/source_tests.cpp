@@ -342,6 +342,7 @@ INSTANTIATE_TEST_SUITE_P(Formats, SourceMetadata,
 struct PropertyStoreCase {
     const char* name;
     ModuleFormat format;
+    const char* title;
     const char* songMessage;
     bool measured; // InitialRunthrough on
 };
@@ -361,7 +362,7 @@ TEST_P(SourcePropertyStore, IsThePropertyHandlersForTheSameFile)
         SettingsKeySandbox::WriteDword("InitialRunthrough", 0);
     }
     module_writer::ModuleDescription description = module_writer::SimpleModule(GetParam().format, 40, 3, 250);
-    description.title = "Stored tune";
+    description.title = GetParam().title;
     description.songMessage = GetParam().songMessage;
     Open(description);
     ComPtr<IMFGetService> services;
@@ -418,9 +419,11 @@ TEST_P(SourcePropertyStore, IsThePropertyHandlersForTheSameFile)
 
 INSTANTIATE_TEST_SUITE_P(
     Modules, SourcePropertyStore,
-    ::testing::Values(PropertyStoreCase{"it_with_message", ModuleFormat::It, "Line one\rLine two", true},
-                      PropertyStoreCase{"xm", ModuleFormat::Xm, "", true},
-                      PropertyStoreCase{"s3m_unmeasured", ModuleFormat::S3m, "", false}),
+    ::testing::Values(
+        PropertyStoreCase{"it_with_message", ModuleFormat::It, "Stored tune", "Line one\rLine two", true},
+        PropertyStoreCase{"it_title_with_line_break", ModuleFormat::It, "Stored\rtune", "", true},
+        PropertyStoreCase{"xm", ModuleFormat::Xm, "Stored tune", "", true},
+        PropertyStoreCase{"s3m_unmeasured", ModuleFormat::S3m, "Stored tune", "", false}),
     [](const ::testing::TestParamInfo<PropertyStoreCase>& info) { return info.param.name; });
 
 TEST_F(Source, AnswersRateOneOnly)
