@@ -166,26 +166,38 @@ fi
 make_base_tarball() { # WORK_FOLDER
     local options=(--variant=minbase --include="$base_packages")
     [ -z "$keyring" ] || options+=(--keyring="$keyring")
-    debootstrap "${options[@]}" "$suite" "$1/root" "$mirror"
+    # In a mount namespace of its own: what its second stage mounts in the
+    # new root goes when it ends, however it ends.
+    unshare --mount --propagation private debootstrap "${options[@]}" "$suite" "$1/root" "$mirror"
     tar -C "$1/root" --numeric-owner -cf "$1/root.tar" .
     mv "$1/root.tar" "$base_tarball"
 }
 
+# Anything mounted at or under PATH: nothing there is deleted then.
+mounts_under() { # PATH
+    awk -v path="$1" '$5 == path || index($5, path "/") == 1 { print $5 }' /proc/self/mountinfo
+}
+# Removes PATH unless something is mounted in it, and then says what.
+remove_unless_mounted() { # PATH
+    if [ -n "$(mounts_under "$1")" ]; then
+        echo "fresh machine: $1 is left in place: something is still mounted in it:" >&2
+        mounts_under "$1" >&2
+        return 1
+    fi
+    rm -rf --one-file-system "$1"
+}
+
 if [ ! -f "$base_tarball" ]; then
     work=$(mktemp -d "${TMPDIR:-/var/tmp}/tralmo-debootstrap.XXXXXX")
-    trap 'rm -rf --one-file-system "$work"' EXIT
+    trap 'remove_unless_mounted "$work"' EXIT
     tralmo_step debootstrap \
         "fresh machine: making a minimal Debian 12 root with debootstrap (once; kept in $(tralmo_shown_path "$cache")/)" \
         make_base_tarball "$work"
-    rm -rf --one-file-system "$work"
+    remove_unless_mounted "$work"
     trap - EXIT
 fi
 
 root=$(mktemp -d "${TMPDIR:-/var/tmp}/tralmo-fresh-machine.XXXXXX")
-# Anything still mounted under the root: nothing is deleted then.
-mounts_under_root() {
-    awk -v root="$root" '$5 == root || index($5, root "/") == 1 { print $5 }' /proc/self/mountinfo
-}
 inner=""
 remove_root() {
     local status=$?
@@ -195,13 +207,10 @@ remove_root() {
         [ -z "$first" ] || kill -TERM "$first" 2>/dev/null || true
         wait "$inner" 2>/dev/null || true
     fi
-    if [ -n "$(mounts_under_root)" ]; then
-        echo "fresh machine: $root is left in place: something is still mounted in it:" >&2
-        mounts_under_root >&2
-    elif [ "${TRALMO_KEEP_TEST_FILES:-0}" = 1 ]; then
+    if [ "${TRALMO_KEEP_TEST_FILES:-0}" = 1 ]; then
         echo "fresh machine: the root is kept in $root (TRALMO_KEEP_TEST_FILES=1)" >&2
     else
-        rm -rf --one-file-system "$root"
+        remove_unless_mounted "$root" || true
     fi
     exit "$status"
 }
