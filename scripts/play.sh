@@ -12,7 +12,9 @@
 
 # The player's options, from the table it is built with, for finding FILE
 # among them; the player itself checks the command line and says what is
-# wrong with it.
+# wrong with it. A table that cannot be read ends play.sh here (a command
+# substitution), instead of making every option an unknown one.
+option_table=$(sed -n 's/^TRALMO_PLAYER_OPTION(L"\([^"]*\)", \([01]\))$/\1 \2/p' "$tralmo_root/player/player_options.def")
 switches=" "
 options_with_value=" "
 while read -r option takes_value; do
@@ -21,7 +23,7 @@ while read -r option takes_value; do
     else
         switches+="$option "
     fi
-done < <(sed -n 's/^TRALMO_PLAYER_OPTION(L"\([^"]*\)", \([01]\))$/\1 \2/p' "$tralmo_root/player/player_options.def")
+done <<<"$option_table"
 
 file=""
 files=0
