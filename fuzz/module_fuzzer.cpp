@@ -1,7 +1,8 @@
 // libFuzzer harness over the patched DUMB. Every input goes through all eight
 // loaders, from memory. Each module that loads is asked for its length and
-// texts, rendered the way the DLL renders it, with the end-of-module
-// callbacks armed, and restarted part of the way in.
+// texts, has its first seeking checkpoints made (or, read quickly, its length
+// measured within a bound), is rendered the way the DLL renders it, with the
+// end-of-module callbacks armed, and restarted part of the way in.
 #include <dumb.h>
 
 #include <cstddef>
@@ -80,14 +81,48 @@ void Render(DUH* duh, long positionModule, long frames, const RenderOptions& opt
     duh_end_sigrenderer(renderer);
 }
 
-// A measured module plays for a few seconds and restarts from its nearest
-// restart point; the same module unmeasured plays briefly and restarts
+// The first checkpoints, made in the checkpoint thread's three steps; after
+// the load, as the DLL makes them.
+constexpr int kCheckpointsMade = 3;
+
+void MakeCheckpoints(DUMB_IT_SIGDATA* sigdata)
+{
+    for (int made = 0; made < kCheckpointsMade; ++made) {
+        DUMB_IT_NEXT_CHECKPOINT* next = dumb_it_begin_next_checkpoint(sigdata);
+        if (!next)
+            return;
+        dumb_it_render_next_checkpoint(next);
+        if (!dumb_it_end_next_checkpoint(sigdata, next))
+            return;
+    }
+}
+
+// The property handler's length of a quickly read module, given up after a
+// few of the measurement's half-minute steps as its deadline would.
+constexpr int kMeasuringSteps = 3;
+
+int KeepGoing(void* data)
+{
+    int* stepsLeft = static_cast<int*>(data);
+    return --*stepsLeft > 0;
+}
+
+// A measured module has its first checkpoints made, plays for a few seconds
+// and restarts from its nearest restart point; the same module unmeasured
+// has its length measured within a bound, plays briefly and restarts
 // silently from the start.
 void Exercise(DUH* duh, bool measured, const RenderOptions& options)
 {
     const long lengthModule = duh_get_length(duh);
     duh_get_tag(duh, "TITLE");
-    dumb_it_sd_get_song_message(duh_get_it_sigdata(duh));
+    DUMB_IT_SIGDATA* sigdata = duh_get_it_sigdata(duh);
+    dumb_it_sd_get_song_message(sigdata);
+    if (measured) {
+        MakeCheckpoints(sigdata);
+    } else {
+        int stepsLeft = kMeasuringSteps;
+        dumb_it_measure_length(sigdata, &KeepGoing, &stepsLeft);
+    }
 
     Render(duh, 0, measured ? kRenderSeconds * options.sampleRate : options.sampleRate / 4, options);
 
