@@ -15,7 +15,7 @@ namespace {
 
 using module_writer::ModuleFormat;
 
-constexpr double kReferencePerSecond = 10000000.0;
+using time_base::kReferencePerSecond;
 
 std::string Narrow(const std::wstring& text)
 {
@@ -53,7 +53,7 @@ TEST_P(PlayerSession, EndsWhereTheModuleEnds)
     const double elapsedSeconds = (GetTickCount64() - startMilliseconds) / 1000.0;
 
     EXPECT_EQ(outcome.exit, PlayerExit::Done) << Narrow(outcome.message);
-    EXPECT_NEAR(playedReference / kReferencePerSecond, moduleSeconds, 1.0);
+    EXPECT_NEAR(static_cast<double>(playedReference) / kReferencePerSecond, moduleSeconds, 1.0);
     EXPECT_LT(elapsedSeconds, moduleSeconds + 3.0);
 }
 
@@ -83,8 +83,8 @@ TEST_P(StuckSession, EndsWithAMessageAndAFailure)
     ASSERT_TRUE(backend.OpenSource(source.Get(), PlayerOutput::AudioDevice, nullptr, &failure))
         << Narrow(failure.message);
     RunLoopOptions options;
-    options.limits.stallReference = 2 * 10000000LL;
-    options.limits.pastEndReference = 1 * 10000000LL;
+    options.limits.stallReference = 2 * kReferencePerSecond;
+    options.limits.pastEndReference = 1 * kReferencePerSecond;
 
     const PlayerFailure outcome = PlayToEnd(backend, backend.Describe(), nullptr, options);
 
@@ -96,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
     Sources, StuckSession,
     ::testing::Values(
         StuckCase{"StopsDelivering", {3, 0}, "playback stopped at 0:00 and did not go on for 2 seconds"},
-        StuckCase{"NeverEnds", {-1, 10000000}, "playback went on past the module's end ("}),
+        StuckCase{"NeverEnds", {-1, kReferencePerSecond}, "playback went on past the module's end ("}),
     [](const ::testing::TestParamInfo<StuckCase>& info) { return std::string(info.param.name); });
 
 } // namespace

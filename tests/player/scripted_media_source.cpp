@@ -2,6 +2,7 @@
 
 #include "com_ptr.h"
 #include "queued_event_generator.h"
+#include "time_base.h"
 
 #include <mfapi.h>
 #include <mferror.h>
@@ -97,7 +98,7 @@ public:
         if (SUCCEEDED(hr)) {
             hr = sample->AddBuffer(buffer.Get());
         }
-        const LONGLONG sampleReference = kFramesPerSample * 10000000 / kSampleRate;
+        const LONGLONG sampleReference = time_base::SamplesToReference(kFramesPerSample, kSampleRate);
         if (SUCCEEDED(hr)) {
             hr = sample->SetSampleTime(delivered_ * sampleReference);
         }
