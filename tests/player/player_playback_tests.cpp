@@ -1,14 +1,16 @@
-// The player's run loop over its Media Foundation back-end, in this process:
-// a module played through the media session to the (null) audio device ends
-// where the module ends, and one that stalls or runs on past its stated
-// length is ended with a message.
+// The player's run loop over its back-ends, in this process: a module played
+// to the (null) audio device ends where the module ends, and a media session
+// that stalls or runs on past its stated length is ended with a message.
+#include "directshow_backend.h"
 #include "media_foundation_backend.h"
 #include "mf_test_fixture.h"
 #include "player_pipeline.h"
 #include "scripted_media_source.h"
+#include "tralmo_registration.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 namespace {
@@ -22,16 +24,37 @@ std::string Narrow(const std::wstring& text)
     return std::string(text.begin(), text.end());
 }
 
+enum class Backend { DirectShow, MediaFoundation };
+
 struct SessionCase {
     const char* name;
+    Backend backend;
     DWORD sampleRate;
     bool measured; // InitialRunthrough: else the length is unknown
 };
 
-class PlayerSession : public MediaFoundationTest, public ::testing::WithParamInterface<SessionCase> {};
+class PlayerSession : public MediaFoundationTest, public ::testing::WithParamInterface<SessionCase> {
+protected:
+    void SetUp() override
+    {
+        MediaFoundationTest::SetUp();
+        if (GetParam().backend == Backend::DirectShow) {
+            ForgetTralmoRegistration();
+            ASSERT_EQ(RunRegsvr32(false), 0u);
+        }
+    }
+    void TearDown() override
+    {
+        if (GetParam().backend == Backend::DirectShow) {
+            ForgetTralmoRegistration();
+        }
+    }
+};
 
-// The null device takes the PCM faster than real time, so the run may end
-// sooner than the module lasts, but never much later.
+// The null device takes the PCM faster than real time, so a run through
+// Media Foundation may end sooner than the module lasts, but never much
+// later; the last position shown is the module's end, also when its length
+// was not measured (DirectShow's graph then falls back to 0 at the end).
 TEST_P(PlayerSession, EndsWhereTheModuleEnds)
 {
     const int rows = 40; // 4.8 s
@@ -40,16 +63,21 @@ TEST_P(PlayerSession, EndsWhereTheModuleEnds)
     SettingsKeySandbox::WriteDword("InitialRunthrough", GetParam().measured ? 1 : 0);
     const std::string module = Write(module_writer::SimpleModule(ModuleFormat::It, rows), "tune");
 
-    MediaFoundationBackend backend;
+    std::unique_ptr<PlayerBackend> backend;
+    if (GetParam().backend == Backend::DirectShow) {
+        backend = std::make_unique<DirectShowBackend>();
+    } else {
+        backend = std::make_unique<MediaFoundationBackend>();
+    }
     PlayerFailure failure;
-    ASSERT_TRUE(backend.Open(WidePath(module), L"tune.it", PlayerOutput::AudioDevice, nullptr, &failure))
+    ASSERT_TRUE(backend->Open(WidePath(module), L"tune.it", PlayerOutput::AudioDevice, nullptr, &failure))
         << Narrow(failure.message);
-    const ModuleDescription description = backend.Describe();
+    const ModuleDescription description = backend->Describe();
     EXPECT_EQ(description.durationReference > 0, GetParam().measured);
     const ULONGLONG startMilliseconds = GetTickCount64();
     REFERENCE_TIME playedReference = -1;
     const PlayerFailure outcome =
-        PlayToEnd(backend, description, nullptr, RunLoopOptions(), &playedReference);
+        PlayToEnd(*backend, description, nullptr, RunLoopOptions(), &playedReference);
     const double elapsedSeconds = (GetTickCount64() - startMilliseconds) / 1000.0;
 
     EXPECT_EQ(outcome.exit, PlayerExit::Done) << Narrow(outcome.message);
@@ -57,13 +85,13 @@ TEST_P(PlayerSession, EndsWhereTheModuleEnds)
     EXPECT_LT(elapsedSeconds, moduleSeconds + 3.0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Settings, PlayerSession,
-                         ::testing::Values(SessionCase{"At44100", 44100, true},
-                                           SessionCase{"At48000", 48000, true},
-                                           SessionCase{"LengthUnknown", 44100, false}),
-                         [](const ::testing::TestParamInfo<SessionCase>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Settings, PlayerSession,
+    ::testing::Values(SessionCase{"MediaFoundationAt44100", Backend::MediaFoundation, 44100, true},
+                      SessionCase{"MediaFoundationAt48000", Backend::MediaFoundation, 48000, true},
+                      SessionCase{"MediaFoundationLengthUnknown", Backend::MediaFoundation, 44100, false},
+                      SessionCase{"DirectShowLengthUnknown", Backend::DirectShow, 44100, false}),
+    [](const ::testing::TestParamInfo<SessionCase>& info) { return std::string(info.param.name); });
 
 struct StuckCase {
     const char* name;
