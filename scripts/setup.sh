@@ -108,7 +108,9 @@ fi
 source_list=/etc/apt/sources.list.d/tralmo-deb-src.sources
 enable_source_packages() {
     [ -f "$source_list" ] && return 0
-    if grep -rqsE '^\s*(Types:.*deb-src|deb-src\s)' /etc/apt/sources.list /etc/apt/sources.list.d/; then
+    # Only the files apt reads: a folder may also hold disabled copies.
+    if grep -qsE '^\s*(Types:.*deb-src|deb-src\s)' /etc/apt/sources.list /etc/apt/sources.list.d/*.list \
+        /etc/apt/sources.list.d/*.sources; then
         return 0
     fi
     local tmp
