@@ -52,9 +52,8 @@ void PrintHeading(const ModuleDescription& description, const std::wstring& show
     WriteText(stdout, text + L"\n  " + destination + L"\n");
 }
 
-// Watches the position for a playback that stops moving or runs past the
-// module's end. Negative positions count as 0: a playback that never
-// starts moving stops moving too.
+// Watches the position for a playback that never starts, stops moving or
+// runs past the module's end.
 class PlaybackWatch {
 public:
     PlaybackWatch(const ModuleDescription& description, const RunLoopOptions& options)
@@ -65,7 +64,15 @@ public:
     // Why playback is to be ended, or empty.
     std::wstring Check(REFERENCE_TIME positionReference, REFERENCE_TIME elapsedReference)
     {
-        const REFERENCE_TIME position = std::max<REFERENCE_TIME>(positionReference, 0);
+        if (positionReference < 0 && lastPositionReference_ < 0) {
+            // Not started yet: a first start may wait for a framework's plug-ins to be found.
+            return elapsedReference >= limits_.startReference
+                       ? L"playback did not start within " +
+                             std::to_wstring(limits_.startReference / kReferencePerSecond) + L" seconds"
+                       : std::wstring();
+        }
+        // A position that is unknown again has not moved.
+        const REFERENCE_TIME position = positionReference < 0 ? lastPositionReference_ : positionReference;
         if (position != lastPositionReference_) {
             lastPositionReference_ = position;
             lastMoveReference_ = elapsedReference;

@@ -13,9 +13,11 @@
 #include <string>
 
 // A playback that neither ends nor fails is ended with a message when its
-// position stops moving for `stallReference`, or when it goes more than
+// position is still unknown after `startReference` (it never started), when
+// it stops moving for `stallReference`, or when it goes more than
 // `pastEndReference` beyond a known length (without looped playback).
 struct PlaybackWatchLimits {
+    REFERENCE_TIME startReference = 30 * time_base::kReferencePerSecond;
     REFERENCE_TIME stallReference = 5 * time_base::kReferencePerSecond;
     REFERENCE_TIME pastEndReference = 5 * time_base::kReferencePerSecond;
 };

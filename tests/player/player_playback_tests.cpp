@@ -1,6 +1,7 @@
 // The player's run loop over its back-ends, in this process: a module played
 // to the (null) audio device ends where the module ends, and a media session
-// that stalls or runs on past its stated length is ended with a message.
+// that never starts, stalls or runs on past its stated length is ended with a
+// message.
 #include "directshow_backend.h"
 #include "media_foundation_backend.h"
 #include "mf_test_fixture.h"
@@ -111,6 +112,7 @@ TEST_P(StuckSession, EndsWithAMessageAndAFailure)
     ASSERT_TRUE(backend.OpenSource(source.Get(), PlayerOutput::AudioDevice, nullptr, &failure))
         << Narrow(failure.message);
     RunLoopOptions options;
+    options.limits.startReference = 2 * kReferencePerSecond;
     options.limits.stallReference = 2 * kReferencePerSecond;
     options.limits.pastEndReference = 1 * kReferencePerSecond;
 
@@ -123,8 +125,10 @@ TEST_P(StuckSession, EndsWithAMessageAndAFailure)
 INSTANTIATE_TEST_SUITE_P(
     Sources, StuckSession,
     ::testing::Values(
-        StuckCase{"StopsDelivering", {3, 0}, "playback stopped at 0:00 and did not go on for 2 seconds"},
-        StuckCase{"NeverEnds", {-1, kReferencePerSecond}, "playback went on past the module's end ("}),
+        StuckCase{
+            "StopsDelivering", {3, 0, true}, "playback stopped at 0:00 and did not go on for 2 seconds"},
+        StuckCase{"NeverEnds", {-1, kReferencePerSecond, true}, "playback went on past the module's end ("},
+        StuckCase{"NeverStarts", {-1, 0, false}, "playback did not start within 2 seconds"}),
     [](const ::testing::TestParamInfo<StuckCase>& info) { return std::string(info.param.name); });
 
 } // namespace

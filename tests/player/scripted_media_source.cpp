@@ -185,6 +185,9 @@ public:
     }
     HRESULT STDMETHODCALLTYPE Start(IMFPresentationDescriptor*, const GUID*, const PROPVARIANT*) override
     {
+        if (!script_.starts) {
+            return S_OK;
+        }
         PROPVARIANT start;
         PropVariantInit(&start);
         start.vt = VT_I8;
