@@ -23,13 +23,16 @@ template <typename Visit> HRESULT ForEachHandlerKey(Visit visit)
         }
     }
     HRESULT hr = visit(registry_entries::kContentType);
+    if (FAILED(hr)) {
+        return hr;
+    }
     for (const char* mimeType : kByteStreamHandlerMimeTypes) {
+        hr = visit(mimeType);
         if (FAILED(hr)) {
             return hr;
         }
-        hr = visit(mimeType);
     }
-    return hr;
+    return S_OK;
 }
 
 std::string HandlerKeyPath(const char* name)
