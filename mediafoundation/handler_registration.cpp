@@ -6,8 +6,8 @@
 #include "module_extensions.h"
 #include "registry_entries.h"
 #include "registry_key.h"
+#include "registry_values.h"
 
-#include <cstring>
 #include <string>
 
 namespace {
@@ -42,18 +42,8 @@ std::string HandlerKeyPath(const char* name)
 
 HRESULT WriteHandlerValue(const char* name, const GuidString& classId)
 {
-    RegistryKey key;
-    LONG error = RegCreateKeyExA(HKEY_LOCAL_MACHINE, HandlerKeyPath(name).c_str(), 0, nullptr,
-                                 REG_OPTION_NON_VOLATILE, KEY_SET_VALUE, nullptr, key.Receive(), nullptr);
-    if (error == ERROR_SUCCESS) {
-        error = RegSetValueExA(key.Get(), classId.data(), 0, REG_SZ,
-                               reinterpret_cast<const BYTE*>(kByteStreamHandlerDescription),
-                               static_cast<DWORD>(sizeof(kByteStreamHandlerDescription)));
-    }
-    if (error == ERROR_SUCCESS) {
-        error = key.Close();
-    }
-    return HRESULT_FROM_WIN32(error);
+    return HRESULT_FROM_WIN32(WriteStringValue(HKEY_LOCAL_MACHINE, HandlerKeyPath(name).c_str(),
+                                               classId.data(), kByteStreamHandlerDescription));
 }
 
 HRESULT DeleteHandlerValue(const char* name, const GuidString& classId)

@@ -6,6 +6,7 @@
 #include "property_handler_entries.h"
 #include "registry_entries.h"
 #include "registry_key.h"
+#include "registry_values.h"
 
 #include <new>
 #include <string>
@@ -98,21 +99,6 @@ StoredValue ReadValue(HKEY root, const std::string& key, const char* name)
     return stored;
 }
 
-LONG WriteString(HKEY root, const std::string& key, const char* name, const std::string& text)
-{
-    RegistryKey opened;
-    LONG error = RegCreateKeyExA(root, key.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_SET_VALUE,
-                                 nullptr, opened.Receive(), nullptr);
-    if (error == ERROR_SUCCESS) {
-        error = RegSetValueExA(opened.Get(), name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
-                               static_cast<DWORD>(text.size() + 1));
-    }
-    if (error == ERROR_SUCCESS) {
-        error = opened.Close();
-    }
-    return error;
-}
-
 LONG DeleteValue(HKEY root, const std::string& key, const char* name)
 {
     RegistryKey opened;
@@ -154,15 +140,15 @@ HRESULT RegisterEntry(const OwnedEntry& entry)
     // Recorded before anything is written: what was there is never lost.
     LONG error = ERROR_SUCCESS;
     if (!KeyExists(entry.root, entry.key)) {
-        error = WriteString(HKEY_LOCAL_MACHINE, entries::kRegistrationRecordKey, KeyRecordName(entry).c_str(),
-                            "");
+        error = WriteStringValue(HKEY_LOCAL_MACHINE, entries::kRegistrationRecordKey,
+                                 KeyRecordName(entry).c_str(), "");
     }
     if (error == ERROR_SUCCESS) {
-        error = WriteString(HKEY_LOCAL_MACHINE, entries::kRegistrationRecordKey, RecordName(entry).c_str(),
-                            current.text);
+        error = WriteStringValue(HKEY_LOCAL_MACHINE, entries::kRegistrationRecordKey,
+                                 RecordName(entry).c_str(), current.text.c_str());
     }
     if (error == ERROR_SUCCESS) {
-        error = WriteString(entry.root, entry.key, ValueName(entry.value), entry.data);
+        error = WriteStringValue(entry.root, entry.key.c_str(), ValueName(entry.value), entry.data.c_str());
     }
     return HRESULT_FROM_WIN32(error);
 }
@@ -180,7 +166,8 @@ HRESULT UnregisterEntry(const OwnedEntry& entry)
     // Changed since by someone else: theirs now.
     if (current.present && current.isString && current.text == entry.data) {
         if (!record.text.empty()) {
-            error = WriteString(entry.root, entry.key, ValueName(entry.value), record.text);
+            error =
+                WriteStringValue(entry.root, entry.key.c_str(), ValueName(entry.value), record.text.c_str());
         } else {
             error = DeleteValue(entry.root, entry.key, ValueName(entry.value));
         }
