@@ -1,6 +1,7 @@
 #include "source_playback.h"
 
 #include "block_frames.h"
+#include "bstr.h"
 #include "module_sample.h"
 #include "pcm_format.h"
 #include "pcm_media_type.h"
@@ -12,15 +13,14 @@
 
 namespace {
 
-// A text of the module; one it lacks (kNoSuchText) is an empty one here.
-std::wstring TakeText(HRESULT found, BSTR text)
+// A text of the module. One it lacks (kNoSuchText), or one that cannot be
+// converted, is an empty one here: the source plays without it.
+std::wstring TextOf(HRESULT found, const Bstr& text)
 {
-    std::wstring result;
-    if (SUCCEEDED(found) && text != nullptr) {
-        result.assign(text, SysStringLen(text));
+    if (FAILED(found) || text.Get() == nullptr) {
+        return std::wstring();
     }
-    SysFreeString(text);
-    return result;
+    return std::wstring(text.Get(), text.Length());
 }
 
 } // namespace
@@ -40,12 +40,11 @@ HRESULT SourcePlayback::Load(const std::vector<std::uint8_t>& module)
     if (!playback_.LoadModuleFromMemory(module.data(), module.size())) {
         return MF_E_UNSUPPORTED_BYTESTREAM_TYPE;
     }
-    BSTR text = nullptr;
-    HRESULT found = playback_.GetTagText("TITLE", &text);
-    title_ = TakeText(found, text);
-    text = nullptr;
-    found = playback_.GetSongMessage(&text);
-    songMessage_ = TakeText(found, text);
+    Bstr text;
+    HRESULT found = playback_.GetTagText("TITLE", text.Receive());
+    title_ = TextOf(found, text);
+    found = playback_.GetSongMessage(text.Receive());
+    songMessage_ = TextOf(found, text);
     return S_OK;
 }
 
