@@ -14,10 +14,7 @@ struct DerivedSettings {
     float Delta = static_cast<float>(65536.0 / 44100); // module time (1/65536 s) per output frame
 };
 
-// Bounds `settings` in place: a SampleRate below 3 (0, negative, or too
-// slow for DUMB's arithmetic) becomes the default 44100, one above 768000
-// becomes 768000, ItMaxToMix is held to 1..256, ResamplingQuality to 0..2;
-// the other fields are used as stored.
+// Bounds `settings` in place (BoundSettings) and derives the rest from them.
 // Writes dumb_it_max_to_mix and dumb_resampling_quality, which are
 // process-wide: the settings applied last govern every pin and media
 // source. Called under the playback lock (InitPlayback).

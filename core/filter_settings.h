@@ -2,6 +2,8 @@
 // user's registry when it is created and writes back when it is destroyed.
 #pragma once
 
+#include <windows.h>
+
 #include <cstdint>
 
 // Each option is a REG_DWORD under the settings key, named as its field
@@ -19,29 +21,56 @@ struct FilterSettings {
     std::int32_t EightBit = 0;          // nonzero: 8-bit unsigned samples, else 16-bit signed
 };
 
-// Each field's registry value, in the order they are read and written.
+// Each field's registry value, in the order they are read and written, with
+// the values a user may choose for it (the player's options and the settings
+// window offer these; the filter itself bounds only the sample rate, the
+// voices and the quality, see BoundSettings). A switch offers 0 and 1, though
+// the filter takes any nonzero value as on.
 struct SettingsValue {
     const char* name;
     std::int32_t FilterSettings::*field;
+    std::int32_t lowest;
+    std::int32_t highest;
 };
 
 inline constexpr SettingsValue kSettingsValues[] = {
-    {"SampleRate", &FilterSettings::SampleRate},
-    {"ItMaxToMix", &FilterSettings::ItMaxToMix},
-    {"Volume", &FilterSettings::Volume},
-    {"ResamplingQuality", &FilterSettings::ResamplingQuality},
-    {"BufferSize", &FilterSettings::BufferSize},
-    {"InitialRunthrough", &FilterSettings::InitialRunthrough},
-    {"LoopedPlayback", &FilterSettings::LoopedPlayback},
-    {"Mono", &FilterSettings::Mono},
-    {"8Bit", &FilterSettings::EightBit},
+    {"SampleRate", &FilterSettings::SampleRate, 1000, 768000},
+    {"ItMaxToMix", &FilterSettings::ItMaxToMix, 1, 256},
+    {"Volume", &FilterSettings::Volume, 0, 800},
+    {"ResamplingQuality", &FilterSettings::ResamplingQuality, 0, 2},
+    {"BufferSize", &FilterSettings::BufferSize, 1, 1048576},
+    {"InitialRunthrough", &FilterSettings::InitialRunthrough, 0, 1},
+    {"LoopedPlayback", &FilterSettings::LoopedPlayback, 0, 1},
+    {"Mono", &FilterSettings::Mono, 0, 1},
+    {"8Bit", &FilterSettings::EightBit, 0, 1},
 };
+
+// The table's entry for `field`.
+constexpr const SettingsValue& SettingsValueOf(std::int32_t FilterSettings::*field)
+{
+    for (const SettingsValue& value : kSettingsValues) {
+        if (value.field == field) {
+            return value;
+        }
+    }
+    return kSettingsValues[0]; // not reached: every field has its entry
+}
+
+// Brings `settings` into the ranges the filter plays with: a SampleRate
+// below 3 (0, negative, or too slow for DUMB's arithmetic) becomes the
+// default 44100, one above the table's highest becomes that; ItMaxToMix and
+// ResamplingQuality are held to the table's ranges. The other fields are used
+// as stored. ApplySettings does this first; the player and the settings
+// window use it to show what a filter would play with.
+void BoundSettings(FilterSettings& settings);
 
 // Fills `settings` from the key. A missing key leaves every field as it was;
 // a missing value, or one whose data is not exactly four bytes, leaves its
 // field as it was. The value's registry type is not examined.
 void LoadSettings(FilterSettings& settings);
 
-// Writes all nine values, creating the key when needed. Failures are not
-// reported: there is nobody to tell when a pin or source is destroyed.
-void SaveSettings(const FilterSettings& settings);
+// Writes all nine values as REG_DWORDs, creating the key when needed.
+// ERROR_SUCCESS, or the first failure (the key's, or a value's, after all
+// nine were tried). A pin or source ignores it: there is nobody to tell when
+// it is destroyed; the settings window reports it.
+LONG SaveSettings(const FilterSettings& settings);

@@ -1,5 +1,7 @@
 #include "player_options.h"
 
+#include "filter_settings.h"
+
 const PlayerOptionName kPlayerOptionNames[] = {
 #define TRALMO_PLAYER_OPTION(option, takesValue) {option, (takesValue) != 0},
 #include "player_options.def"
@@ -23,22 +25,28 @@ constexpr SettingSwitch kSettingSwitches[] = {
     {L"--quick", "InitialRunthrough", 0},
 };
 
-// A setting that an option sets to the number after it, within these bounds.
+// A setting that an option sets to the number after it, within the bounds
+// the settings table offers.
 struct SettingValue {
     const wchar_t* option;
-    const char* valueName;
-    std::int32_t lowest;
-    std::int32_t highest;
+    const SettingsValue& setting;
     const wchar_t* what; // what the number means, for the message
 };
 
-constexpr SettingValue kSettingValues[] = {
-    {L"--rate", "SampleRate", 1000, 768000, L"a rate in frames per second"},
-    {L"--quality", "ResamplingQuality", 0, 2, L"0 (none), 1 (linear) or 2 (cubic)"},
-    {L"--voices", "ItMaxToMix", 1, 256, L"the most voices mixed at once"},
-    {L"--volume", "Volume", 0, 800, L"a gain in percent"},
-    {L"--buffer", "BufferSize", 1, 1048576, L"frames per media sample"},
+const SettingValue kSettingValues[] = {
+    {L"--rate", SettingsValueOf(&FilterSettings::SampleRate), L"a rate in frames per second"},
+    {L"--quality", SettingsValueOf(&FilterSettings::ResamplingQuality), L"0 (none), 1 (linear) or 2 (cubic)"},
+    {L"--voices", SettingsValueOf(&FilterSettings::ItMaxToMix), L"the most voices mixed at once"},
+    {L"--volume", SettingsValueOf(&FilterSettings::Volume), L"a gain in percent"},
+    {L"--buffer", SettingsValueOf(&FilterSettings::BufferSize), L"frames per media sample"},
 };
+
+// "LOWEST to HIGHEST" for the field's range.
+std::wstring RangeText(std::int32_t FilterSettings::*field)
+{
+    const SettingsValue& setting = SettingsValueOf(field);
+    return std::to_wstring(setting.lowest) + L" to " + std::to_wstring(setting.highest);
+}
 
 // A decimal number without sign or spaces, within `lowest`..`highest`.
 bool ParseBoundedNumber(const std::wstring& text, std::int32_t lowest, std::int32_t highest,
@@ -106,13 +114,13 @@ bool ApplyOption(const std::wstring& option, const wchar_t* value, PlayerOptions
         options->settingsForRun.push_back({settingSwitch->valueName, settingSwitch->value});
     } else if (settingValue != nullptr) {
         std::int32_t number = 0;
-        if (value == nullptr ||
-            !ParseBoundedNumber(value, settingValue->lowest, settingValue->highest, &number)) {
-            *error = option + L" takes " + settingValue->what + L", " +
-                     std::to_wstring(settingValue->lowest) + L" to " + std::to_wstring(settingValue->highest);
+        if (value == nullptr || !ParseBoundedNumber(value, settingValue->setting.lowest,
+                                                    settingValue->setting.highest, &number)) {
+            *error =
+                option + L" takes " + settingValue->what + L", " + RangeText(settingValue->setting.field);
             return false;
         }
-        options->settingsForRun.push_back({settingValue->valueName, number});
+        options->settingsForRun.push_back({settingValue->setting.name, number});
     } else {
         *error = L"unknown option " + option;
         return false;
@@ -181,12 +189,18 @@ std::wstring PlayerUsage(const std::wstring& commandName)
            L"  --no-progress    do not draw the progress line\n"
            L"  --help           this text\n"
            L"The filter's settings for this run only (the stored ones are put back afterwards):\n"
-           L"  --rate HZ        output rate, 1000 to 768000 frames per second (SampleRate)\n"
+           L"  --rate HZ        output rate, " +
+           RangeText(&FilterSettings::SampleRate) +
+           L" frames per second (SampleRate)\n"
            L"  --mono           one channel (Mono)\n"
            L"  --8bit           8-bit samples (8Bit)\n"
            L"  --quality 0|1|2  resampling: none, linear, cubic (ResamplingQuality)\n"
-           L"  --voices N       mix at most N voices at once, 1 to 256 (ItMaxToMix)\n"
-           L"  --volume PCT     gain in percent, 0 to 800; 100 is unity (Volume)\n"
+           L"  --voices N       mix at most N voices at once, " +
+           RangeText(&FilterSettings::ItMaxToMix) +
+           L" (ItMaxToMix)\n"
+           L"  --volume PCT     gain in percent, " +
+           RangeText(&FilterSettings::Volume) +
+           L"; 100 is unity (Volume)\n"
            L"  --buffer FRAMES  frames per media sample, at least (BufferSize)\n"
            L"  --loop           keep playing through the module's loops (LoopedPlayback)\n"
            L"  --quick          load without measuring the length (InitialRunthrough 0)\n"

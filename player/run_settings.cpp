@@ -1,6 +1,5 @@
 #include "run_settings.h"
 
-#include "apply_settings.h"
 #include "registry_key.h"
 #include "settings_key_path.h"
 
@@ -94,7 +93,7 @@ FilterSettings SettingsInForce()
 {
     FilterSettings settings;
     LoadSettings(settings);
-    ApplySettings(settings);
+    BoundSettings(settings);
     return settings;
 }
 
