@@ -2,7 +2,7 @@
 # Installs what a command needs, from Debian's archive only, and fetches
 # DUMB's source.
 #
-#   scripts/setup.sh [play|test]
+#   scripts/setup.sh [play|test|picture]
 #
 # play: the x86 cross compiler, Wine and the build tools; test (the default):
 # also the x64 cross compiler, 64-bit Wine, NSIS and the native fuzz tool
@@ -17,16 +17,18 @@ PLAY_PACKAGES=(cmake ninja-build make
                wine wine32 googletest dpkg-dev g++
                gstreamer1.0-plugins-base:i386)
 # The x64 build, its 64-bit Wine, the installer, and the native fuzz build of
-# DUMB that the test suite runs, and debootstrap for the fresh-machine check.
+# DUMB that the test suite runs, debootstrap for the fresh-machine check, and
+# Xvfb for the settings window's tests.
 TEST_PACKAGES=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
                wine64 nsis clang libclang-rt-dev g++-multilib gstreamer1.0-plugins-base:amd64
-               debootstrap libopenmpt-dev)
+               debootstrap libopenmpt-dev xvfb xauth)
 
 purpose=${1:-test}
 case $purpose in
     play) packages=("${PLAY_PACKAGES[@]}") ;;
     test) packages=("${PLAY_PACKAGES[@]}" "${TEST_PACKAGES[@]}") ;;
-    *) echo "usage: $0 [play|test]" >&2; exit 2 ;;
+    picture) packages=("${PLAY_PACKAGES[@]}" xvfb xauth imagemagick fonts-wine) ;; # scripts/settings-picture.sh
+    *) echo "usage: $0 [play|test|picture]" >&2; exit 2 ;;
 esac
 
 if [ "$(id -u)" -eq 0 ]; then
