@@ -1,7 +1,7 @@
 cmake_minimum_required(VERSION 3.25)
 # Fails when a binary imports a DLL that is not part of Windows itself.
 set(allowed advapi32.dll kernel32.dll msvcrt.dll ole32.dll oleaut32.dll user32.dll
-            gdi32.dll shell32.dll shlwapi.dll winmm.dll
+            gdi32.dll shell32.dll shlwapi.dll winmm.dll comctl32.dll
             quartz.dll dsound.dll api-ms-win-crt-runtime-l1-1-0.dll version.dll
             mfplat.dll mfreadwrite.dll mf.dll)
 set(failures 0)
