@@ -32,13 +32,21 @@ add_test(NAME wine_services_started
          COMMAND sh -c "\"$0\" cmd /c exit </dev/null >/dev/null 2>&1" "${CMAKE_BINARY_DIR}/wine-run.sh")
 set_tests_properties(wine_services_started PROPERTIES FIXTURES_SETUP wine_services)
 
-# tralmo_add_test(name SOURCES ... [LIBRARIES ...] [LOCK resource] [TIMEOUT s])
-# One CTest entry per program: each Wine start costs time.
+# tralmo_add_test(name SOURCES ... [LIBRARIES ...] [LOCK resource] [TIMEOUT s] [DISPLAY])
+# One CTest entry per program: each Wine start costs time. DISPLAY: the
+# program makes windows, which Wine draws only on a display; it runs under
+# an X server of its own (Xvfb, on a free display number).
 function(tralmo_add_test name)
-    cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBRARIES;LOCK" ${ARGN})
+    cmake_parse_arguments(ARG "DISPLAY" "TIMEOUT" "SOURCES;LIBRARIES;LOCK" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} GTest::gtest GTest::gtest_main tralmo_warnings tralmo_windows_headers)
-    add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
+    if(ARG_DISPLAY)
+        find_program(TRALMO_XVFB_RUN xvfb-run REQUIRED)
+        add_test(NAME ${name} COMMAND env TRALMO_KEEP_DISPLAY=1 ${TRALMO_XVFB_RUN} -a -s "-screen 0 1024x768x24"
+                                      ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:${name}> --gtest_color=no)
+    else()
+        add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
+    endif()
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 300)
     endif()

@@ -12,7 +12,10 @@ tralmo_wine_env() {
     # No .NET or HTML engine to install, and no menu entries or file
     # associations written into the user's home.
     export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=;winemenubuilder.exe=d}"
-    unset DISPLAY WAYLAND_DISPLAY
+    # Headless, except for a program whose windows are drawn on purpose (the
+    # settings window's tests, under Xvfb).
+    unset WAYLAND_DISPLAY
+    [ -n "${TRALMO_KEEP_DISPLAY:-}" ] || unset DISPLAY
     # Wine takes command lines and file names in the locale's character set;
     # in one that is not UTF-8 (LANG=C, or none at all, as on a fresh
     # machine), names outside ASCII would not reach a program unchanged.

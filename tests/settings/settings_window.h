@@ -1,0 +1,57 @@
+// tralmo_settings.exe of this build, started on a desktop of the test
+// program's own and driven through its controls as a user drives them.
+// Wine draws windows only on a display: the tests run under Xvfb, and the
+// desktop of their own gets a Wine explorer on that display whatever the
+// prefix's other programs were started with.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+
+// Polls `condition` for up to 20 seconds: whether it came to hold.
+bool WaitFor(const std::function<bool()>& condition);
+
+// Makes this thread's desktop one of the program's own; call before the
+// thread has any window.
+void UseDesktopOfOurOwn();
+
+class SettingsWindow {
+public:
+    // Starts the program and waits for its window; the test fails if it does
+    // not appear.
+    SettingsWindow();
+    // Ends the program if it still runs.
+    ~SettingsWindow();
+    SettingsWindow(const SettingsWindow&) = delete;
+    SettingsWindow& operator=(const SettingsWindow&) = delete;
+
+    bool IsOpen() const { return dialog_ != nullptr; }
+    HWND Control(int id) const;
+    std::wstring Text(int id) const;
+    void SetText(int id, const std::wstring& text) const;
+    bool Checked(int id) const;
+    int Selection(int id) const;
+    void Select(int id, int index) const;
+    bool Visible(int id) const;
+    // A click on a button that opens nothing modal.
+    void Click(int id) const;
+    // A click that shows a message box: its text, once OK closed it. Empty
+    // (and the test fails) when none came.
+    std::wstring ClickForMessage(int id) const;
+    // The control that has the keyboard focus in the window, or the control
+    // whose child has it (a combo box's edit field).
+    int FocusedControlId() const;
+    // A key as the keyboard sends it to the focused control: WM_KEYDOWN, or
+    // with `alt` the WM_SYSCHAR that Alt and the key give. Posted: poll for
+    // its effect.
+    void Key(WPARAM key, bool alt = false) const;
+    // Waits for the program to end (after OK, Cancel or Esc): its exit code,
+    // or STILL_ACTIVE when it is still open after a few seconds.
+    DWORD WaitForExit();
+
+private:
+    PROCESS_INFORMATION process_ = {};
+    HWND dialog_ = nullptr;
+};

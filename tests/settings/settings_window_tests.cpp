@@ -1,0 +1,552 @@
+// The settings window through its real controls, with the registry read
+// afterwards; and what a filter and a media source made after saving deliver.
+#include "settings_window.h"
+
+#include <find_pin.h>
+#include <media_type.h>
+#include <mf_test_support.h>
+#include <program_run.h>
+#include <module_source_filter_clsid.h>
+#include <module_writer.h>
+#include <registry_key.h>
+#include <settings_key.h>
+#include <settings_resource.h>
+#include <temp_folder.h>
+#include <tralmo_registration.h>
+
+#include <gtest/gtest.h>
+
+#include <dshow.h>
+#include <mfapi.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+class OwnDesktop : public ::testing::Environment {
+public:
+    void SetUp() override { UseDesktopOfOurOwn(); }
+};
+const ::testing::Environment* const kOwnDesktop = ::testing::AddGlobalTestEnvironment(new OwnDesktop);
+
+constexpr char kKeyPath[] = "Software\\Corvane\\Tralmo";
+
+struct StoredValue {
+    std::string name;
+    DWORD type = REG_NONE;
+    std::vector<BYTE> data;
+    bool operator==(const StoredValue& other) const
+    {
+        return name == other.name && type == other.type && data == other.data;
+    }
+};
+
+// The whole settings key: whether it exists, and each value, by name.
+struct KeySnapshot {
+    bool exists = false;
+    std::vector<StoredValue> values;
+    bool operator==(const KeySnapshot& other) const
+    {
+        return exists == other.exists && values == other.values;
+    }
+};
+
+std::ostream& operator<<(std::ostream& out, const KeySnapshot& snapshot)
+{
+    if (!snapshot.exists) {
+        return out << "(no key)";
+    }
+    for (const StoredValue& value : snapshot.values) {
+        out << value.name << " type " << value.type << ":";
+        for (const BYTE byte : value.data) {
+            out << " " << static_cast<int>(byte);
+        }
+        out << "; ";
+    }
+    return out;
+}
+
+KeySnapshot Snapshot()
+{
+    KeySnapshot snapshot;
+    RegistryKey key;
+    snapshot.exists = RegOpenKeyExA(HKEY_CURRENT_USER, kKeyPath, 0, KEY_READ, key.Receive()) == ERROR_SUCCESS;
+    for (DWORD index = 0; snapshot.exists; ++index) {
+        char name[256];
+        DWORD nameLength = sizeof name;
+        BYTE data[1024];
+        DWORD dataBytes = sizeof data;
+        StoredValue value;
+        if (RegEnumValueA(key.Get(), index, name, &nameLength, nullptr, &value.type, data, &dataBytes) !=
+            ERROR_SUCCESS) {
+            break;
+        }
+        value.name.assign(name, nameLength);
+        value.data.assign(data, data + dataBytes);
+        snapshot.values.push_back(value);
+    }
+    std::sort(snapshot.values.begin(), snapshot.values.end(),
+              [](const StoredValue& a, const StoredValue& b) { return a.name < b.name; });
+    return snapshot;
+}
+
+std::vector<BYTE> DwordBytes(DWORD value)
+{
+    std::vector<BYTE> bytes(sizeof value);
+    std::memcpy(bytes.data(), &value, sizeof value);
+    return bytes;
+}
+
+// The key as the filter writes it back: its nine REG_DWORD values, the
+// defaults with `changes` over them.
+KeySnapshot WrittenByTheFilter(const std::map<std::string, DWORD>& changes = {})
+{
+    std::map<std::string, DWORD> values = {
+        {"SampleRate", 44100},    {"ItMaxToMix", 256},  {"Volume", 100},
+        {"ResamplingQuality", 2}, {"BufferSize", 4096}, {"InitialRunthrough", 1},
+        {"LoopedPlayback", 0},    {"Mono", 0},          {"8Bit", 0},
+    };
+    for (const auto& [name, value] : changes) {
+        values[name] = value;
+    }
+    KeySnapshot snapshot;
+    snapshot.exists = true;
+    for (const auto& [name, value] : values) {
+        snapshot.values.push_back({name, REG_DWORD, DwordBytes(value)});
+    }
+    std::sort(snapshot.values.begin(), snapshot.values.end(),
+              [](const StoredValue& a, const StoredValue& b) { return a.name < b.name; });
+    return snapshot;
+}
+
+void Store(const std::map<std::string, DWORD>& values)
+{
+    for (const auto& [name, value] : values) {
+        SettingsKeySandbox::WriteDword(name, value);
+    }
+}
+
+class SettingsWindowTest : public ::testing::Test {
+protected:
+    SettingsKeySandbox settings_;
+};
+
+struct RoundTripCase {
+    const char* what;
+    std::function<void(const SettingsWindow&)> change;
+    const char* valueName;
+    DWORD stored;
+};
+
+TEST_F(SettingsWindowTest, EachSettingIsSavedAsTheFilterWritesItAndReadBack)
+{
+    const RoundTripCase cases[] = {
+        {"rate typed", [](const SettingsWindow& w) { w.SetText(IDC_SAMPLE_RATE, L"22050"); }, "SampleRate",
+         22050},
+        {"rate from the list", [](const SettingsWindow& w) { w.Select(IDC_SAMPLE_RATE, 0); }, "SampleRate",
+         8000},
+        {"mono", [](const SettingsWindow& w) { w.Click(IDC_MONO); }, "Mono", 1},
+        {"8-bit", [](const SettingsWindow& w) { w.Click(IDC_EIGHT_BIT); }, "8Bit", 1},
+        {"no interpolation", [](const SettingsWindow& w) { w.Select(IDC_QUALITY, 0); }, "ResamplingQuality",
+         0},
+        {"linear", [](const SettingsWindow& w) { w.Select(IDC_QUALITY, 1); }, "ResamplingQuality", 1},
+        {"voices", [](const SettingsWindow& w) { w.SetText(IDC_VOICES, L"64"); }, "ItMaxToMix", 64},
+        {"volume", [](const SettingsWindow& w) { w.SetText(IDC_VOLUME, L" 250 "); }, "Volume", 250},
+        {"buffer", [](const SettingsWindow& w) { w.SetText(IDC_BUFFER_SIZE, L"8192"); }, "BufferSize", 8192},
+        {"loop", [](const SettingsWindow& w) { w.Click(IDC_LOOPED); }, "LoopedPlayback", 1},
+        {"no measuring", [](const SettingsWindow& w) { w.Click(IDC_MEASURE_LENGTH); }, "InitialRunthrough",
+         0},
+    };
+    for (const RoundTripCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        SettingsKeySandbox::DeleteKey();
+        const KeySnapshot expected = WrittenByTheFilter({{c.valueName, c.stored}});
+        {
+            SettingsWindow window;
+            ASSERT_TRUE(window.IsOpen());
+            c.change(window);
+            window.Click(IDOK);
+            EXPECT_EQ(window.WaitForExit(), 0u);
+        }
+        EXPECT_EQ(Snapshot(), expected);
+        // A window opened now shows what was saved: unchanged, it saves it again.
+        SettingsWindow window;
+        ASSERT_TRUE(window.IsOpen());
+        window.Click(IDOK);
+        EXPECT_EQ(window.WaitForExit(), 0u);
+        EXPECT_EQ(Snapshot(), expected);
+    }
+}
+
+TEST_F(SettingsWindowTest, ShowsStoredValuesAndOkKeepsThemByteForByte)
+{
+    // Switches keep any nonzero value, as the filter does.
+    Store({{"SampleRate", 48000},
+           {"ItMaxToMix", 32},
+           {"Volume", 75},
+           {"ResamplingQuality", 1},
+           {"BufferSize", 2048},
+           {"InitialRunthrough", 0},
+           {"LoopedPlayback", 3},
+           {"Mono", 7},
+           {"8Bit", 2}});
+    const KeySnapshot before = Snapshot();
+    SettingsWindow window;
+    ASSERT_TRUE(window.IsOpen());
+    EXPECT_EQ(window.Text(IDC_SAMPLE_RATE), L"48000");
+    EXPECT_EQ(window.Text(IDC_VOICES), L"32");
+    EXPECT_EQ(window.Text(IDC_VOLUME), L"75");
+    EXPECT_EQ(window.Text(IDC_BUFFER_SIZE), L"2048");
+    EXPECT_EQ(window.Selection(IDC_QUALITY), 1);
+    EXPECT_FALSE(window.Checked(IDC_MEASURE_LENGTH));
+    EXPECT_TRUE(window.Checked(IDC_LOOPED));
+    EXPECT_TRUE(window.Checked(IDC_MONO));
+    EXPECT_TRUE(window.Checked(IDC_EIGHT_BIT));
+    EXPECT_FALSE(window.Visible(IDC_CORRECTION_NOTE));
+    window.Click(IDOK);
+    EXPECT_EQ(window.WaitForExit(), 0u);
+    EXPECT_EQ(Snapshot(), before);
+}
+
+TEST_F(SettingsWindowTest, RestoreDefaultsShowsThemAndApplySavesThem)
+{
+    Store({{"SampleRate", 48000},
+           {"ItMaxToMix", 32},
+           {"Volume", 75},
+           {"ResamplingQuality", 1},
+           {"BufferSize", 2048},
+           {"InitialRunthrough", 0},
+           {"LoopedPlayback", 3},
+           {"Mono", 7},
+           {"8Bit", 2}});
+    SettingsWindow window;
+    ASSERT_TRUE(window.IsOpen());
+    window.Click(IDC_RESTORE_DEFAULTS);
+    EXPECT_EQ(window.Text(IDC_SAMPLE_RATE), L"44100");
+    EXPECT_EQ(window.Text(IDC_VOICES), L"256");
+    EXPECT_EQ(window.Text(IDC_VOLUME), L"100");
+    EXPECT_EQ(window.Text(IDC_BUFFER_SIZE), L"4096");
+    EXPECT_EQ(window.Selection(IDC_QUALITY), 2);
+    EXPECT_TRUE(window.Checked(IDC_MEASURE_LENGTH));
+    EXPECT_FALSE(window.Checked(IDC_LOOPED));
+    EXPECT_FALSE(window.Checked(IDC_MONO));
+    EXPECT_FALSE(window.Checked(IDC_EIGHT_BIT));
+    window.Click(IDC_APPLY);
+    EXPECT_EQ(Snapshot(), WrittenByTheFilter());
+    // Cancel after Apply takes nothing back.
+    window.Click(IDCANCEL);
+    EXPECT_EQ(window.WaitForExit(), 0u);
+    EXPECT_EQ(Snapshot(), WrittenByTheFilter());
+}
+
+enum class Closing { CancelButton, EscapeKey, CloseBox };
+
+struct CancelCase {
+    const char* what;
+    std::function<void()> prepare;
+    Closing closing;
+};
+
+TEST_F(SettingsWindowTest, ClosingWithoutSavingLeavesTheKeyAsItWas)
+{
+    const CancelCase cases[] = {
+        {"no key", [] {}, Closing::CancelButton},
+        {"an empty key",
+         [] {
+             RegistryKey key;
+             RegCreateKeyExA(HKEY_CURRENT_USER, kKeyPath, 0, nullptr, 0, KEY_WRITE, nullptr, key.Receive(),
+                             nullptr);
+         },
+         Closing::EscapeKey},
+        {"values missing, one of another type, one not ours",
+         [] {
+             Store({{"Volume", 50}, {"Mono", 1}});
+             SettingsKeySandbox::WriteValue("SampleRate", {REG_SZ, {'8', '0', '0', '0', 0}});
+             SettingsKeySandbox::WriteValue("Other", {REG_BINARY, {1, 2, 3}});
+         },
+         Closing::CloseBox},
+    };
+    for (const CancelCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        SettingsKeySandbox::DeleteKey();
+        c.prepare();
+        const KeySnapshot before = Snapshot();
+        SettingsWindow window;
+        ASSERT_TRUE(window.IsOpen());
+        window.SetText(IDC_SAMPLE_RATE, L"8000");
+        window.Click(IDC_MONO);
+        window.Select(IDC_QUALITY, 0);
+        switch (c.closing) {
+        case Closing::CancelButton:
+            window.Click(IDCANCEL);
+            break;
+        case Closing::EscapeKey:
+            window.Key(VK_ESCAPE);
+            break;
+        case Closing::CloseBox:
+            PostMessageW(GetParent(window.Control(IDOK)), WM_SYSCOMMAND, SC_CLOSE, 0);
+            break;
+        }
+        EXPECT_EQ(window.WaitForExit(), 0u);
+        EXPECT_EQ(Snapshot(), before);
+    }
+}
+
+struct CorrectedCase {
+    const char* what;
+    const char* valueName;
+    RegistryValue stored;
+    int controlId;
+    std::wstring shown; // a text, or for the quality list the selection's index
+    const wchar_t* noteNames;
+    DWORD saved;
+};
+
+TEST_F(SettingsWindowTest, StoredValuesTheFilterCorrectsAreShownAsItUsesThemAndSavingCorrectsThem)
+{
+    const CorrectedCase cases[] = {
+        {"rate as text",
+         "SampleRate",
+         {REG_SZ, {'2', '2', '0', '5', '0', 0}},
+         IDC_SAMPLE_RATE,
+         L"44100",
+         L"Sample rate",
+         44100},
+        {"rate too high",
+         "SampleRate",
+         {REG_DWORD, DwordBytes(900000)},
+         IDC_SAMPLE_RATE,
+         L"768000",
+         L"Sample rate",
+         768000},
+        {"no voices", "ItMaxToMix", {REG_DWORD, DwordBytes(0)}, IDC_VOICES, L"1", L"Most voices", 1},
+        {"too many voices",
+         "ItMaxToMix",
+         {REG_DWORD, DwordBytes(300)},
+         IDC_VOICES,
+         L"256",
+         L"Most voices",
+         256},
+        {"voices as four binary bytes",
+         "ItMaxToMix",
+         {REG_BINARY, DwordBytes(64)},
+         IDC_VOICES,
+         L"64",
+         L"Most voices",
+         64},
+        {"quality 5",
+         "ResamplingQuality",
+         {REG_DWORD, DwordBytes(5)},
+         IDC_QUALITY,
+         L"2",
+         L"Resampling quality",
+         2},
+        {"quality -1",
+         "ResamplingQuality",
+         {REG_DWORD, DwordBytes(static_cast<DWORD>(-1))},
+         IDC_QUALITY,
+         L"0",
+         L"Resampling quality",
+         0},
+        {"volume as a word", "Volume", {REG_BINARY, {50, 0}}, IDC_VOLUME, L"100", L"Volume", 100},
+    };
+    for (const CorrectedCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        SettingsKeySandbox::DeleteKey();
+        SettingsKeySandbox::WriteValue(c.valueName, c.stored);
+        SettingsWindow window;
+        ASSERT_TRUE(window.IsOpen());
+        const std::wstring shown = c.controlId == IDC_QUALITY ? std::to_wstring(window.Selection(IDC_QUALITY))
+                                                              : window.Text(c.controlId);
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_TRUE(window.Visible(IDC_CORRECTION_NOTE));
+        EXPECT_NE(window.Text(IDC_CORRECTION_NOTE).find(c.noteNames), std::wstring::npos)
+            << "note: " << testing::PrintToString(window.Text(IDC_CORRECTION_NOTE));
+        window.Click(IDC_APPLY);
+        EXPECT_EQ(Snapshot(), WrittenByTheFilter({{c.valueName, c.saved}}));
+        EXPECT_FALSE(window.Visible(IDC_CORRECTION_NOTE)) << "nothing left to correct";
+        window.Click(IDCANCEL);
+        EXPECT_EQ(window.WaitForExit(), 0u);
+    }
+}
+
+struct RefusedCase {
+    int controlId;
+    const wchar_t* entry;
+    const wchar_t* bounds;
+};
+
+TEST_F(SettingsWindowTest, AnEntryOutOfRangeIsRefusedNamingTheBoundsWithTheFocusOnIt)
+{
+    const RefusedCase cases[] = {
+        {IDC_SAMPLE_RATE, L"999", L"1000 to 768000"},
+        {IDC_SAMPLE_RATE, L"768001", L"1000 to 768000"},
+        {IDC_SAMPLE_RATE, L"fast", L"1000 to 768000"},
+        {IDC_SAMPLE_RATE, L"", L"1000 to 768000"},
+        {IDC_VOICES, L"0", L"1 to 256"},
+        {IDC_VOICES, L"257", L"1 to 256"},
+        {IDC_VOLUME, L"801", L"0 to 800"},
+        {IDC_VOLUME, L"-1", L"0 to 800"},
+        {IDC_BUFFER_SIZE, L"0", L"1 to 1048576"},
+        {IDC_BUFFER_SIZE, L"99999999999", L"1 to 1048576"},
+        {IDC_BUFFER_SIZE, L"4096 frames", L"1 to 1048576"},
+    };
+    Store({{"Volume", 50}});
+    const KeySnapshot before = Snapshot();
+    for (const RefusedCase& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.entry)) + " in " + std::to_string(c.controlId));
+        SettingsWindow window;
+        ASSERT_TRUE(window.IsOpen());
+        window.Click(IDC_MONO); // a valid change beside the refused one is not saved either
+        window.SetText(c.controlId, c.entry);
+        for (const int button : {IDC_APPLY, IDOK}) {
+            const std::wstring message = window.ClickForMessage(button);
+            EXPECT_NE(message.find(c.bounds), std::wstring::npos) << testing::PrintToString(message);
+            EXPECT_TRUE(WaitFor([&] { return window.FocusedControlId() == c.controlId; }))
+                << "focus on " << window.FocusedControlId();
+            EXPECT_EQ(Snapshot(), before);
+        }
+        EXPECT_EQ(window.Text(c.controlId), c.entry) << "the entry stays for mending";
+        window.Click(IDCANCEL);
+        EXPECT_EQ(window.WaitForExit(), 0u);
+    }
+}
+
+TEST_F(SettingsWindowTest, AKeyThatCannotBeWrittenIsReportedAndTheWindowKeepsTheChanges)
+{
+    // A volatile parent refuses a lasting key below it.
+    constexpr char kParentPath[] = "Software\\Corvane";
+    RegistryKey parent;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, kParentPath, 0, KEY_READ, parent.Receive()) == ERROR_SUCCESS) {
+        DWORD subkeys = 0;
+        DWORD values = 0;
+        RegQueryInfoKeyA(parent.Get(), nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values,
+                         nullptr, nullptr, nullptr, nullptr);
+        parent.Close();
+        if (subkeys != 0 || values != 0) {
+            GTEST_SKIP() << "HKCU\\Software\\Corvane holds more than our settings";
+        }
+        ASSERT_EQ(RegDeleteKeyA(HKEY_CURRENT_USER, kParentPath), ERROR_SUCCESS);
+    }
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, kParentPath, 0, nullptr, REG_OPTION_VOLATILE, KEY_WRITE,
+                              nullptr, parent.Receive(), nullptr),
+              ERROR_SUCCESS);
+    parent.Close();
+    {
+        SettingsWindow window;
+        ASSERT_TRUE(window.IsOpen());
+        window.SetText(IDC_SAMPLE_RATE, L"22050");
+        const std::wstring message = window.ClickForMessage(IDOK);
+        EXPECT_NE(message.find(L"HKEY_CURRENT_USER\\Software\\Corvane\\Tralmo"), std::wstring::npos)
+            << testing::PrintToString(message);
+        EXPECT_EQ(window.Text(IDC_SAMPLE_RATE), L"22050");
+        EXPECT_FALSE(SettingsKeySandbox::KeyExists());
+        window.Click(IDCANCEL);
+        EXPECT_EQ(window.WaitForExit(), 0u);
+    }
+    EXPECT_EQ(RegDeleteKeyA(HKEY_CURRENT_USER, kParentPath), ERROR_SUCCESS);
+}
+
+TEST_F(SettingsWindowTest, MnemonicsAndEnterWorkFromTheKeyboard)
+{
+    SettingsWindow window;
+    ASSERT_TRUE(window.IsOpen());
+    window.Key('m', true);
+    EXPECT_TRUE(WaitFor([&] { return window.Checked(IDC_MONO); })) << "Alt+M";
+    window.Key('b', true);
+    EXPECT_TRUE(WaitFor([&] { return window.FocusedControlId() == IDC_BUFFER_SIZE; })) << "Alt+B";
+    window.Key(VK_RETURN);
+    EXPECT_EQ(window.WaitForExit(), 0u);
+    EXPECT_EQ(Snapshot(), WrittenByTheFilter({{"Mono", 1}}));
+}
+
+TEST_F(SettingsWindowTest, EachFieldHasItsLabelJustBeforeIt)
+{
+    // A screen reader names an edit field or list by the static text before it.
+    SettingsWindow window;
+    ASSERT_TRUE(window.IsOpen());
+    for (const int id : {IDC_SAMPLE_RATE, IDC_QUALITY, IDC_VOICES, IDC_VOLUME, IDC_BUFFER_SIZE}) {
+        SCOPED_TRACE(id);
+        const HWND label = GetWindow(window.Control(id), GW_HWNDPREV);
+        wchar_t className[32] = {};
+        GetClassNameW(label, className, static_cast<int>(std::size(className)));
+        EXPECT_EQ(_wcsicmp(className, L"Static"), 0);
+        wchar_t text[128] = {};
+        GetWindowTextW(label, text, static_cast<int>(std::size(text)));
+        const std::wstring labelText = text;
+        EXPECT_NE(labelText.find(L'&'), std::wstring::npos) << "a mnemonic";
+        EXPECT_EQ(labelText.back(), L':');
+    }
+    window.Click(IDCANCEL);
+    EXPECT_EQ(window.WaitForExit(), 0u);
+}
+
+// A filter and a media source made after saving deliver the saved format.
+class SavedFormat : public SettingsWindowTest {
+protected:
+    void SetUp() override
+    {
+        ForgetTralmoRegistration();
+        ForgetMediaFoundationRegistration();
+        ASSERT_EQ(RunRegsvr32(false), 0u);
+        ASSERT_EQ(RegisterMediaFoundationServer(false), 0u);
+    }
+    void TearDown() override
+    {
+        ForgetMediaFoundationRegistration();
+        ForgetTralmoRegistration();
+    }
+    fixtures::TempFolder folder_;
+};
+
+TEST_F(SavedFormat, FilterAndMediaSourceMadeAfterSavingDeliverMono8Bit22050Hz)
+{
+    {
+        SettingsWindow window;
+        ASSERT_TRUE(window.IsOpen());
+        window.SetText(IDC_SAMPLE_RATE, L"22050");
+        window.Click(IDC_MONO);
+        window.Click(IDC_EIGHT_BIT);
+        window.Click(IDOK);
+        ASSERT_EQ(window.WaitForExit(), 0u);
+    }
+    const std::string path = module_writer::WriteModuleFile(
+        module_writer::SimpleModule(module_writer::ModuleFormat::It, 8, 3, 250), folder_.Path(), "tune.it");
+    MediaFoundationStarted started;
+    ASSERT_EQ(started.Result(), S_OK);
+    {
+        ComPtr<IBaseFilter> filter;
+        ASSERT_EQ(CoCreateInstance(CLSID_ModuleSourceFilter, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
+                                   filter.ReceiveVoid()),
+                  S_OK);
+        ComPtr<IFileSourceFilter> source;
+        ASSERT_EQ(filter.As(&source), S_OK);
+        ASSERT_EQ(source->Load(WideFromAnsi(path).c_str(), nullptr), S_OK);
+        ComPtr<IEnumMediaTypes> types;
+        ASSERT_EQ(FindPinByDirection(filter.Get(), PINDIR_OUTPUT)->EnumMediaTypes(types.Receive()), S_OK);
+        AM_MEDIA_TYPE* type = nullptr;
+        ASSERT_EQ(types->Next(1, &type, nullptr), S_OK);
+        ASSERT_GE(type->cbFormat, sizeof(WAVEFORMATEX));
+        const auto* wave = reinterpret_cast<const WAVEFORMATEX*>(type->pbFormat);
+        EXPECT_EQ(wave->nSamplesPerSec, 22050u);
+        EXPECT_EQ(wave->nChannels, 1);
+        EXPECT_EQ(wave->wBitsPerSample, 8);
+        DeleteMediaType(type);
+    }
+    ComPtr<IMFSourceReader> reader;
+    ASSERT_EQ(CreateReaderFromPath(path, reader), S_OK);
+    ComPtr<IMFMediaType> type;
+    ASSERT_EQ(
+        reader->GetCurrentMediaType(static_cast<DWORD>(MF_SOURCE_READER_FIRST_AUDIO_STREAM), type.Receive()),
+        S_OK);
+    EXPECT_EQ(MFGetAttributeUINT32(type.Get(), MF_MT_AUDIO_SAMPLES_PER_SECOND, 0), 22050u);
+    EXPECT_EQ(MFGetAttributeUINT32(type.Get(), MF_MT_AUDIO_NUM_CHANNELS, 0), 1u);
+    EXPECT_EQ(MFGetAttributeUINT32(type.Get(), MF_MT_AUDIO_BITS_PER_SAMPLE, 0), 8u);
+}
+
+} // namespace
