@@ -10,7 +10,9 @@
 ;   DLL's file name, its x64 build and its x86 build, and LICENSES, a
 ;   generated file with the licence page's file, TRALMO_LICENSE_PAGE, and a
 ;   TRALMO_FOR_EACH_LICENSE macro that calls a macro with each licence's
-;   folder below the install folder, its name and its file.
+;   folder below the install folder, its name and its file; SETTINGS_X64 and
+;   SETTINGS_X86, the settings program's two builds (one serves both DLLs:
+;   the system's own is installed), and ICON.
 Unicode true
 RequestExecutionLevel admin
 SetCompressor /SOLID lzma
@@ -25,15 +27,24 @@ ManifestSupportedOS all
 !define FOLDER "Tralmo"
 !define UNINSTALLER "uninstall.exe"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Tralmo"
+!define SETTINGS_PROGRAM "tralmo_settings.exe"
+!define SETTINGS_SHORTCUT "$SMPROGRAMS\Tralmo Settings.lnk"
 
 Name "${PRODUCT}"
 OutFile "${OUTFILE}"
 InstallDir "$PROGRAMFILES\${FOLDER}"
 ShowInstDetails show
 ShowUninstDetails show
+!define MUI_ICON "${ICON}"
+!define MUI_UNICON "${ICON}"
 ; Our licence, which names the other licences the DLLs come under.
 !insertmacro MUI_PAGE_LICENSE "${TRALMO_LICENSE_PAGE}"
 !insertmacro MUI_PAGE_INSTFILES
+!define MUI_FINISHPAGE_RUN
+!define MUI_FINISHPAGE_RUN_TEXT "Open Tralmo Settings"
+!define MUI_FINISHPAGE_RUN_NOTCHECKED
+!define MUI_FINISHPAGE_RUN_FUNCTION OpenSettings
+!insertmacro MUI_PAGE_FINISH
 !insertmacro MUI_UNPAGE_CONFIRM
 !insertmacro MUI_UNPAGE_INSTFILES
 
@@ -141,6 +152,11 @@ Function ${PREFIX}RemoveEverything
     ${EndIf}
     DeleteRegKey HKLM "${UNINSTALL_KEY}"
     SetRegView 32
+    Delete "${SETTINGS_SHORTCUT}"
+    ${If} ${RunningX64}
+        Delete "$PROGRAMFILES64\${FOLDER}\${SETTINGS_PROGRAM}"
+    ${EndIf}
+    Delete "$PROGRAMFILES32\${FOLDER}\${SETTINGS_PROGRAM}"
     !insertmacro TRALMO_FOR_EACH_SERVER TRALMO_UNREGISTER_X86
     !insertmacro TRALMO_FOR_EACH_SERVER TRALMO_DELETE_X86
     !insertmacro TRALMO_FOR_EACH_LICENSE TRALMO_DELETE_LICENSE
@@ -194,6 +210,17 @@ Section "-${PRODUCT}" SectionServers
 
     !insertmacro TRALMO_FOR_EACH_LICENSE TRALMO_COPY_LICENSE
 
+    ; The settings program beside the uninstaller, in the system's own
+    ; architecture, and its Start-menu entry.
+    SetOutPath "$INSTDIR"
+    ${If} ${RunningX64}
+        File "/oname=${SETTINGS_PROGRAM}" "${SETTINGS_X64}"
+    ${Else}
+        File "/oname=${SETTINGS_PROGRAM}" "${SETTINGS_X86}"
+    ${EndIf}
+    CreateShortcut "${SETTINGS_SHORTCUT}" "$INSTDIR\${SETTINGS_PROGRAM}" "" "$INSTDIR\${SETTINGS_PROGRAM}" 0 \
+        SW_SHOWNORMAL "" "Change how the Tralmo Source Filter plays modules"
+
     WriteUninstaller "$INSTDIR\${UNINSTALLER}"
     SectionGetSize ${SectionServers} $1
     ${If} ${RunningX64}
@@ -210,6 +237,12 @@ Section "-${PRODUCT}" SectionServers
     WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
     SetRegView 32
 SectionEnd
+
+; The settings are the user's own (HKEY_CURRENT_USER): the program runs as
+; the user who is logged on, through Explorer, not as the elevated installer.
+Function OpenSettings
+    Exec '"$WINDIR\explorer.exe" "$INSTDIR\${SETTINGS_PROGRAM}"'
+FunctionEnd
 
 Function un.onInit
     SetShellVarContext all

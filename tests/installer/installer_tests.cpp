@@ -5,6 +5,7 @@
 // over an install, and a registration that fails.
 #include "byte_stream_handler_clsid.h"
 #include "byte_stream_handler_entries.h"
+#include "com_ptr.h"
 #include "guid_string.h"
 #include "module_extensions.h"
 #include "module_writer.h"
@@ -19,6 +20,9 @@
 
 #include <gtest/gtest.h>
 
+#include <shlobj.h>
+#include <shobjidl.h>
+
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -30,6 +34,7 @@ namespace {
 const char* const kInstalledDlls[] = {TRALMO_INSTALLED_DLLS};
 const char kUninstallKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tralmo";
 const wchar_t kUninstaller[] = L"uninstall.exe";
+const wchar_t kSettingsProgram[] = L"tralmo_settings.exe";
 // The licences an install carries beside the uninstaller, with CRLF line
 // ends: where they are below its folder, and their files in the checkout.
 struct InstalledLicense {
@@ -140,6 +145,36 @@ std::vector<std::wstring> FolderEntries(const std::wstring& folder)
     return names;
 }
 
+// The settings program's entry in every user's Start menu.
+std::wstring SettingsShortcut()
+{
+    wchar_t folder[MAX_PATH] = {};
+    EXPECT_EQ(SHGetFolderPathW(nullptr, CSIDL_COMMON_PROGRAMS, nullptr, SHGFP_TYPE_CURRENT, folder), S_OK);
+    return std::wstring(folder) + L"\\Tralmo Settings.lnk";
+}
+
+// The program a shortcut starts; empty when it cannot be read.
+std::wstring ShortcutTarget(const std::wstring& shortcut)
+{
+    const HRESULT initialised = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    std::wstring target;
+    {
+        ComPtr<IShellLinkW> link;
+        ComPtr<IPersistFile> file;
+        wchar_t path[MAX_PATH] = {};
+        if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                       link.ReceiveVoid())) &&
+            SUCCEEDED(link.As(&file)) && SUCCEEDED(file->Load(shortcut.c_str(), STGM_READ)) &&
+            SUCCEEDED(link->GetPath(path, MAX_PATH, nullptr, 0))) {
+            target = path;
+        }
+    }
+    if (SUCCEEDED(initialised)) {
+        CoUninitialize();
+    }
+    return target;
+}
+
 DWORD RunSetup(const char* setupUnixPath)
 {
     return RunProgram(Quoted(WindowsPathOfBuildFile(setupUnixPath)) + L" /S", kInstallerTimeoutMilliseconds)
@@ -182,11 +217,13 @@ protected:
     {
         for (const View& view : kViews) {
             SCOPED_TRACE(view.name);
-            // The DLLs, and in the 64-bit folder the uninstaller, our licence
-            // and the folder of the others.
+            // The DLLs, and in the 64-bit folder the uninstaller, our licence,
+            // the folder of the others and the settings program of the
+            // system's own architecture.
             const std::size_t dlls = std::size(kInstalledDlls);
-            EXPECT_EQ(FolderEntries(view.folder).size(),
-                      view.registryView == KEY_WOW64_64KEY ? dlls + 3 : dlls);
+            const bool main = view.registryView == KEY_WOW64_64KEY;
+            EXPECT_EQ(FolderEntries(view.folder).size(), main ? dlls + 4 : dlls);
+            EXPECT_EQ(FileExists(std::wstring(view.folder) + L"\\" + kSettingsProgram), main);
             for (const char* dll : kInstalledDlls) {
                 EXPECT_TRUE(FileExists(std::wstring(view.folder) + L"\\" + WideFromAnsi(dll))) << dll;
             }
@@ -232,6 +269,7 @@ protected:
             EXPECT_EQ(installed, WithCrlf(source)) << license.sourcePath;
         }
 
+        EXPECT_EQ(ShortcutTarget(SettingsShortcut()), std::wstring(kViews[0].folder) + L"\\" + kSettingsProgram);
         const std::string folder = kViews[0].folderAnsi;
         const struct {
             const char* name;
@@ -287,6 +325,7 @@ protected:
                 HKEY_LOCAL_MACHINE, property_handler_entries::kRegistrationRecordKey, view.registryView));
             EXPECT_FALSE(RegistryKeyExists(HKEY_LOCAL_MACHINE, kUninstallKey, view.registryView));
         }
+        EXPECT_FALSE(FileExists(SettingsShortcut()));
     }
 
     fixtures::TempFolder folder_;

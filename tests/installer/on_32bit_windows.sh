@@ -1,7 +1,8 @@
 #!/bin/sh
 # The installer on 32-bit Windows: in a fresh 32-bit prefix FOLDER/wineprefix,
 # a silent install puts the x86 DLLs alone into C:\Program Files\Tralmo with
-# the licences and registers them, and a silent uninstall removes them again.
+# the licences and registers them, beside the x86 settings program with its
+# Start-menu entry, and a silent uninstall removes them again.
 #   on_32bit_windows.sh FOLDER SETUP DLL...
 set -eu
 folder=$1 setup=$2
@@ -34,6 +35,9 @@ for dll in "$@"; do
     [ -f "$program_files/Tralmo/$dll" ] || fail "$dll is not in C:\\Program Files\\Tralmo"
 done
 [ -f "$program_files/Tralmo/uninstall.exe" ] || fail "no uninstaller"
+[ -f "$program_files/Tralmo/tralmo_settings.exe" ] || fail "no settings program"
+shortcut="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Tralmo Settings.lnk"
+[ -f "$shortcut" ] || fail "no Start-menu entry for the settings program"
 [ -f "$program_files/Tralmo/LICENSE.txt" ] || fail "no LICENSE.txt"
 [ -f "$program_files/Tralmo/third_party_licenses/DUMB.txt" ] || fail "no DUMB licence"
 class_id=$(registry_value 'HKLM\Software\Classes\Media Type\Extensions\.it' "Source Filter")
@@ -48,6 +52,7 @@ key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tralmo'
 wine "C:\\Program Files\\Tralmo\\uninstall.exe" /S </dev/null >/dev/null 2>&1 || fail "the silent uninstall failed"
 wineserver -w
 [ ! -e "$program_files/Tralmo" ] || fail "C:\\Program Files\\Tralmo is left"
+[ ! -e "$shortcut" ] || fail "the Start-menu entry is left"
 [ -z "$(registry_value "HKLM\\Software\\Classes\\CLSID\\$class_id\\InprocServer32")" ] || fail "the class is left"
 [ -z "$(registry_value "$key" DisplayName)" ] || fail "the uninstall entry is left"
 echo "on 32-bit Windows: installed the x86 DLLs alone and removed them"
