@@ -3,7 +3,6 @@
 #include "settings_dialog.h"
 
 #include <windows.h>
-
 #include <commctrl.h>
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)

@@ -269,7 +269,8 @@ protected:
             EXPECT_EQ(installed, WithCrlf(source)) << license.sourcePath;
         }
 
-        EXPECT_EQ(ShortcutTarget(SettingsShortcut()), std::wstring(kViews[0].folder) + L"\\" + kSettingsProgram);
+        EXPECT_EQ(ShortcutTarget(SettingsShortcut()),
+                  std::wstring(kViews[0].folder) + L"\\" + kSettingsProgram);
         const std::string folder = kViews[0].folderAnsi;
         const struct {
             const char* name;
