@@ -1,8 +1,8 @@
 #include "settings_window.h"
 
-#include <program_run.h>
-
 #include <gtest/gtest.h>
+
+#include <program_run.h>
 
 #include <iterator>
 #include <string>
@@ -15,6 +15,7 @@ constexpr wchar_t kDialogClass[] = L"#32770";
 constexpr int kMessageBoxTextId = 0xFFFF;
 constexpr DWORD kWaitMilliseconds = 20000;
 constexpr DWORD kPollMilliseconds = 20;
+constexpr wchar_t kVirtualDesktopsKey[] = L"Software\\Wine\\Explorer\\Desktops";
 
 std::wstring& DesktopName()
 {
@@ -50,9 +51,21 @@ bool WaitFor(const std::function<bool()>& condition)
 void UseDesktopOfOurOwn()
 {
     DesktopName() = L"tralmo_settings_tests_" + std::to_wstring(GetCurrentProcessId());
+    // A virtual desktop (a size under Wine's Explorer\Desktops key): its
+    // windows are not the X server's, so hiding one does not wait for a
+    // window manager that Xvfb lacks (2 s each).
+    const wchar_t size[] = L"1024x768";
+    ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, kVirtualDesktopsKey, DesktopName().c_str(), REG_SZ, size,
+                              sizeof size),
+              ERROR_SUCCESS);
     const HDESK desktop = CreateDesktopW(DesktopName().c_str(), nullptr, nullptr, 0, GENERIC_ALL, nullptr);
     ASSERT_NE(desktop, nullptr) << GetLastError();
     ASSERT_TRUE(SetThreadDesktop(desktop)) << GetLastError();
+}
+
+void ForgetDesktopOfOurOwn()
+{
+    RegDeleteKeyValueW(HKEY_CURRENT_USER, kVirtualDesktopsKey, DesktopName().c_str());
 }
 
 SettingsWindow::SettingsWindow()
@@ -79,7 +92,7 @@ SettingsWindow::SettingsWindow()
 SettingsWindow::~SettingsWindow()
 {
     if (process_.hProcess != nullptr) {
-        if (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT) {
+        if (dialog_ != nullptr && IsWindow(dialog_)) {
             TerminateProcess(process_.hProcess, 1);
             WaitForSingleObject(process_.hProcess, kWaitMilliseconds);
         }
@@ -129,7 +142,13 @@ bool SettingsWindow::Visible(int id) const
 
 void SettingsWindow::Click(int id) const
 {
-    SendMessageW(Control(id), BM_CLICK, 0, 0);
+    // OK and Cancel may end the program: a click sent to them returns only
+    // once Wine has ended the process, 2 s later.
+    if (id == IDOK || id == IDCANCEL) {
+        PostMessageW(Control(id), BM_CLICK, 0, 0);
+    } else {
+        SendMessageW(Control(id), BM_CLICK, 0, 0);
+    }
 }
 
 std::wstring SettingsWindow::ClickForMessage(int id) const
@@ -177,12 +196,12 @@ void SettingsWindow::Key(WPARAM key, bool alt) const
     }
 }
 
-DWORD SettingsWindow::WaitForExit()
+bool SettingsWindow::WaitForClose()
 {
-    DWORD exitCode = STILL_ACTIVE;
-    if (WaitForSingleObject(process_.hProcess, 5000) == WAIT_OBJECT_0) {
-        GetExitCodeProcess(process_.hProcess, &exitCode);
-        dialog_ = nullptr;
+    const HWND dialog = dialog_;
+    if (!WaitFor([dialog] { return !IsWindow(dialog); })) {
+        return false;
     }
-    return exitCode;
+    dialog_ = nullptr;
+    return true;
 }

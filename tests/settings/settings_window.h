@@ -16,13 +16,15 @@ bool WaitFor(const std::function<bool()>& condition);
 // Makes this thread's desktop one of the program's own; call before the
 // thread has any window.
 void UseDesktopOfOurOwn();
+// Removes what UseDesktopOfOurOwn left in the registry.
+void ForgetDesktopOfOurOwn();
 
 class SettingsWindow {
 public:
     // Starts the program and waits for its window; the test fails if it does
     // not appear.
     SettingsWindow();
-    // Ends the program if it still runs.
+    // Ends the program if its window is still open.
     ~SettingsWindow();
     SettingsWindow(const SettingsWindow&) = delete;
     SettingsWindow& operator=(const SettingsWindow&) = delete;
@@ -35,7 +37,8 @@ public:
     int Selection(int id) const;
     void Select(int id, int index) const;
     bool Visible(int id) const;
-    // A click on a button that opens nothing modal.
+    // A click on a button that opens nothing modal; OK's and Cancel's are
+    // posted (wait for the program to end, or poll).
     void Click(int id) const;
     // A click that shows a message box: its text, once OK closed it. Empty
     // (and the test fails) when none came.
@@ -47,9 +50,11 @@ public:
     // with `alt` the WM_SYSCHAR that Alt and the key give. Posted: poll for
     // its effect.
     void Key(WPARAM key, bool alt = false) const;
-    // Waits for the program to end (after OK, Cancel or Esc): its exit code,
-    // or STILL_ACTIVE when it is still open after a few seconds.
-    DWORD WaitForExit();
+    // Waits for the window to close (after OK, Cancel or Esc): whether it
+    // did within a few seconds. Everything it saves is saved by then; the
+    // program ends by itself soon after (Wine takes 2 s to end a process
+    // that had a window, which the tests need not wait for).
+    bool WaitForClose();
 
 private:
     PROCESS_INFORMATION process_ = {};

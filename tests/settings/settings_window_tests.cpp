@@ -2,22 +2,21 @@
 // afterwards; and what a filter and a media source made after saving deliver.
 #include "settings_window.h"
 
+#include <gtest/gtest.h>
+
+#include <dshow.h>
 #include <find_pin.h>
 #include <media_type.h>
 #include <mf_test_support.h>
-#include <program_run.h>
+#include <mfapi.h>
 #include <module_source_filter_clsid.h>
 #include <module_writer.h>
+#include <program_run.h>
 #include <registry_key.h>
 #include <settings_key.h>
 #include <settings_resource.h>
 #include <temp_folder.h>
 #include <tralmo_registration.h>
-
-#include <gtest/gtest.h>
-
-#include <dshow.h>
-#include <mfapi.h>
 
 #include <algorithm>
 #include <cstring>
@@ -31,6 +30,7 @@ namespace {
 class OwnDesktop : public ::testing::Environment {
 public:
     void SetUp() override { UseDesktopOfOurOwn(); }
+    void TearDown() override { ForgetDesktopOfOurOwn(); }
 };
 const ::testing::Environment* const kOwnDesktop = ::testing::AddGlobalTestEnvironment(new OwnDesktop);
 
@@ -171,14 +171,14 @@ TEST_F(SettingsWindowTest, EachSettingIsSavedAsTheFilterWritesItAndReadBack)
             ASSERT_TRUE(window.IsOpen());
             c.change(window);
             window.Click(IDOK);
-            EXPECT_EQ(window.WaitForExit(), 0u);
+            EXPECT_TRUE(window.WaitForClose());
         }
         EXPECT_EQ(Snapshot(), expected);
         // A window opened now shows what was saved: unchanged, it saves it again.
         SettingsWindow window;
         ASSERT_TRUE(window.IsOpen());
         window.Click(IDOK);
-        EXPECT_EQ(window.WaitForExit(), 0u);
+        EXPECT_TRUE(window.WaitForClose());
         EXPECT_EQ(Snapshot(), expected);
     }
 }
@@ -209,7 +209,7 @@ TEST_F(SettingsWindowTest, ShowsStoredValuesAndOkKeepsThemByteForByte)
     EXPECT_TRUE(window.Checked(IDC_EIGHT_BIT));
     EXPECT_FALSE(window.Visible(IDC_CORRECTION_NOTE));
     window.Click(IDOK);
-    EXPECT_EQ(window.WaitForExit(), 0u);
+    EXPECT_TRUE(window.WaitForClose());
     EXPECT_EQ(Snapshot(), before);
 }
 
@@ -240,7 +240,7 @@ TEST_F(SettingsWindowTest, RestoreDefaultsShowsThemAndApplySavesThem)
     EXPECT_EQ(Snapshot(), WrittenByTheFilter());
     // Cancel after Apply takes nothing back.
     window.Click(IDCANCEL);
-    EXPECT_EQ(window.WaitForExit(), 0u);
+    EXPECT_TRUE(window.WaitForClose());
     EXPECT_EQ(Snapshot(), WrittenByTheFilter());
 }
 
@@ -292,7 +292,7 @@ TEST_F(SettingsWindowTest, ClosingWithoutSavingLeavesTheKeyAsItWas)
             PostMessageW(GetParent(window.Control(IDOK)), WM_SYSCOMMAND, SC_CLOSE, 0);
             break;
         }
-        EXPECT_EQ(window.WaitForExit(), 0u);
+        EXPECT_TRUE(window.WaitForClose());
         EXPECT_EQ(Snapshot(), before);
     }
 }
@@ -371,7 +371,7 @@ TEST_F(SettingsWindowTest, StoredValuesTheFilterCorrectsAreShownAsItUsesThemAndS
         EXPECT_EQ(Snapshot(), WrittenByTheFilter({{c.valueName, c.saved}}));
         EXPECT_FALSE(window.Visible(IDC_CORRECTION_NOTE)) << "nothing left to correct";
         window.Click(IDCANCEL);
-        EXPECT_EQ(window.WaitForExit(), 0u);
+        EXPECT_TRUE(window.WaitForClose());
     }
 }
 
@@ -413,7 +413,7 @@ TEST_F(SettingsWindowTest, AnEntryOutOfRangeIsRefusedNamingTheBoundsWithTheFocus
         }
         EXPECT_EQ(window.Text(c.controlId), c.entry) << "the entry stays for mending";
         window.Click(IDCANCEL);
-        EXPECT_EQ(window.WaitForExit(), 0u);
+        EXPECT_TRUE(window.WaitForClose());
     }
 }
 
@@ -447,7 +447,7 @@ TEST_F(SettingsWindowTest, AKeyThatCannotBeWrittenIsReportedAndTheWindowKeepsThe
         EXPECT_EQ(window.Text(IDC_SAMPLE_RATE), L"22050");
         EXPECT_FALSE(SettingsKeySandbox::KeyExists());
         window.Click(IDCANCEL);
-        EXPECT_EQ(window.WaitForExit(), 0u);
+        EXPECT_TRUE(window.WaitForClose());
     }
     EXPECT_EQ(RegDeleteKeyA(HKEY_CURRENT_USER, kParentPath), ERROR_SUCCESS);
 }
@@ -461,7 +461,7 @@ TEST_F(SettingsWindowTest, MnemonicsAndEnterWorkFromTheKeyboard)
     window.Key('b', true);
     EXPECT_TRUE(WaitFor([&] { return window.FocusedControlId() == IDC_BUFFER_SIZE; })) << "Alt+B";
     window.Key(VK_RETURN);
-    EXPECT_EQ(window.WaitForExit(), 0u);
+    EXPECT_TRUE(window.WaitForClose());
     EXPECT_EQ(Snapshot(), WrittenByTheFilter({{"Mono", 1}}));
 }
 
@@ -483,7 +483,7 @@ TEST_F(SettingsWindowTest, EachFieldHasItsLabelJustBeforeIt)
         EXPECT_EQ(labelText.back(), L':');
     }
     window.Click(IDCANCEL);
-    EXPECT_EQ(window.WaitForExit(), 0u);
+    EXPECT_TRUE(window.WaitForClose());
 }
 
 // A filter and a media source made after saving deliver the saved format.
@@ -513,7 +513,7 @@ TEST_F(SavedFormat, FilterAndMediaSourceMadeAfterSavingDeliverMono8Bit22050Hz)
         window.Click(IDC_MONO);
         window.Click(IDC_EIGHT_BIT);
         window.Click(IDOK);
-        ASSERT_EQ(window.WaitForExit(), 0u);
+        ASSERT_TRUE(window.WaitForClose());
     }
     const std::string path = module_writer::WriteModuleFile(
         module_writer::SimpleModule(module_writer::ModuleFormat::It, 8, 3, 250), folder_.Path(), "tune.it");
