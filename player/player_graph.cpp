@@ -215,7 +215,7 @@ std::wstring PlayerGraph::Title() const
             return TextOf(title);
         }
     }
-    return FileNameOf(shownName_);
+    return std::wstring();
 }
 
 std::wstring PlayerGraph::SongMessage() const

@@ -21,9 +21,8 @@ public:
     PlayerGraph(const PlayerGraph&) = delete;
     PlayerGraph& operator=(const PlayerGraph&) = delete;
 
-    // Builds and connects the graph for `path`; messages and the title, when
-    // the source gives none, name the file `shownName` (as the user spelled
-    // it). PlayerOutput::Capture and Description build the capture graph;
+    // Builds and connects the graph for `path`; messages name the file
+    // `shownName` (as the user spelled it). PlayerOutput::Capture and Description build the capture graph;
     // with Capture, `capture` receives every buffer (ISampleGrabberCB::BufferCB)
     // and must outlive this object. False, with `failure` filled in, when the
     // file cannot be played.
@@ -33,7 +32,7 @@ public:
     IMediaControl* Control() const { return control_.Get(); }
     IMediaEvent* Events() const { return events_.Get(); }
 
-    // The source's title, else the file's name.
+    // The source's title; empty when it has none.
     std::wstring Title() const;
     // The source's description (a module's song message); empty when it has none.
     std::wstring SongMessage() const;
