@@ -1,7 +1,10 @@
 // tralmo.dll as COM sees it: its exports, its class objects, the filter made
 // by plain CoCreateInstance in either apartment, and when it may be unloaded.
 #include "module_source_filter_clsid.h"
+#include "module_writer.h"
+#include "program_run.h"
 #include "settings_key.h"
+#include "temp_folder.h"
 #include "tralmo_registration.h"
 
 #include <gtest/gtest.h>
@@ -199,6 +202,53 @@ TEST_F(ComServer, CanUnloadOnlyWhenNoFactoryFilterOrLockIsLeft)
     EXPECT_EQ(factory->LockServer(FALSE), S_OK);
     factory->Release();
     EXPECT_EQ(canUnloadNow(), S_OK);
+    CoUninitialize();
+}
+
+// A filter released while the thread that makes its module's seeking
+// checkpoints is still at work ends that thread before the DLL may go: once
+// DllCanUnloadNow allows it, unloading the DLL leaves no thread of ours
+// running code that is gone. The module lasts hours with a looped note on
+// every channel, so that the thread is still at work when the filter goes.
+TEST_F(ComServer, ReleasedWhileItsCheckpointsAreMadeLetsTheDllGo)
+{
+    const fixtures::TempFolder folder;
+    module_writer::ModuleDescription description =
+        module_writer::SimpleModule(module_writer::ModuleFormat::It, 64 * 64, 31, 32);
+    description.channels = 64;
+    for (int channel = 1; channel < description.channels; ++channel) {
+        module_writer::NoteEvent note = description.patterns.front().events.front();
+        note.channel = channel;
+        description.patterns.front().events.push_back(note);
+    }
+    const std::wstring path =
+        WideFromAnsi(module_writer::WriteModuleFile(description, folder.Path(), "hours.it"));
+    ASSERT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        {
+            const LoadedDll dll;
+            const auto getClassObject = dll.Export<GetClassObjectEntry>("DllGetClassObject");
+            const auto canUnloadNow = dll.Export<CanUnloadNowEntry>("DllCanUnloadNow");
+            ASSERT_NE(getClassObject, nullptr);
+            ASSERT_NE(canUnloadNow, nullptr);
+            IClassFactory* factory = nullptr;
+            ASSERT_EQ(getClassObject(CLSID_ModuleSourceFilter, IID_IClassFactory,
+                                     reinterpret_cast<void**>(&factory)),
+                      S_OK);
+            IFileSourceFilter* source = nullptr;
+            ASSERT_EQ(
+                factory->CreateInstance(nullptr, IID_IFileSourceFilter, reinterpret_cast<void**>(&source)),
+                S_OK);
+            factory->Release();
+            EXPECT_EQ(source->Load(path.c_str(), nullptr), S_OK);
+            source->Release();
+            EXPECT_EQ(canUnloadNow(), S_OK);
+        }
+        EXPECT_EQ(GetModuleHandleW(L"tralmo.dll"), nullptr) << "the DLL is unloaded";
+        // A thread left running in the unloaded DLL would fault meanwhile.
+        Sleep(200);
+    }
     CoUninitialize();
 }
 
