@@ -216,10 +216,5 @@ int Run(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    try {
-        return Run(argc, argv);
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "mf_reader_benchmark: %s\n", error.what());
-        return 1;
-    }
+    return RunBenchmark("mf_reader_benchmark", Run, argc, argv);
 }

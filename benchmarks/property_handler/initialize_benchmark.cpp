@@ -120,10 +120,5 @@ int Run(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    try {
-        return Run(argc, argv);
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "initialize_benchmark: %s\n", error.what());
-        return 1;
-    }
+    return RunBenchmark("initialize_benchmark", Run, argc, argv);
 }

@@ -11,6 +11,7 @@
 // Without modules it plays the ones it writes itself; without --dll it loads
 // the tralmo.dll of its build tree (another one, an older build say, can be
 // compared so on the same modules). A figure, not a test.
+#include "benchmark_failure.h"
 #include "benchmark_figures.h"
 #include "benchmark_modules.h"
 #include "com_initialization.h"
@@ -28,7 +29,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <exception>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -299,10 +299,5 @@ int Run(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    try {
-        return Run(argc, argv);
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "streaming_benchmark: %s\n", error.what());
-        return 1;
-    }
+    return RunBenchmark("streaming_benchmark", Run, argc, argv);
 }
