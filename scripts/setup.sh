@@ -11,23 +11,24 @@
 . "$(dirname "$0")/common.sh"  # also DUMB_TARBALL and DUMB_SHA256, through paths.sh
 . "$tralmo_root/scripts/debian-sources.sh"
 
-# Building tralmo.dll, the player and the test programs, and running them under Wine.
+# Building tralmo.dll, the player and the test programs, and running them under
+# Wine. The tree's configuration needs what its tests run with, play's too:
+# googletest, and Xvfb for the settings window's tests.
 PLAY_PACKAGES=(cmake ninja-build make
                g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
                wine wine32 googletest dpkg-dev g++
-               gstreamer1.0-plugins-base:i386)
+               gstreamer1.0-plugins-base:i386 xvfb xauth)
 # The x64 build, its 64-bit Wine, the installer, and the native fuzz build of
-# DUMB that the test suite runs, debootstrap for the fresh-machine check, and
-# Xvfb for the settings window's tests.
+# DUMB that the test suite runs, and debootstrap for the fresh-machine check.
 TEST_PACKAGES=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
                wine64 nsis clang libclang-rt-dev g++-multilib gstreamer1.0-plugins-base:amd64
-               debootstrap libopenmpt-dev xvfb xauth)
+               debootstrap libopenmpt-dev)
 
 purpose=${1:-test}
 case $purpose in
     play) packages=("${PLAY_PACKAGES[@]}") ;;
     test) packages=("${PLAY_PACKAGES[@]}" "${TEST_PACKAGES[@]}") ;;
-    picture) packages=("${PLAY_PACKAGES[@]}" xvfb xauth imagemagick fonts-wine) ;; # scripts/settings-picture.sh
+    picture) packages=("${PLAY_PACKAGES[@]}" imagemagick fonts-wine) ;; # scripts/settings-picture.sh
     *) echo "usage: $0 [play|test|picture]" >&2; exit 2 ;;
 esac
 
