@@ -183,18 +183,17 @@ TEST_F(SettingsWindowTest, EachSettingIsSavedAsTheFilterWritesItAndReadBack)
     }
 }
 
+// A stored value other than the default for each of the nine; the switches
+// hold nonzero values other than 1, which the filter keeps as stored.
+const std::map<std::string, DWORD> kEveryValueChanged = {
+    {"SampleRate", 48000},    {"ItMaxToMix", 32},   {"Volume", 75},
+    {"ResamplingQuality", 1}, {"BufferSize", 2048}, {"InitialRunthrough", 0},
+    {"LoopedPlayback", 3},    {"Mono", 7},          {"8Bit", 2}};
+
 TEST_F(SettingsWindowTest, ShowsStoredValuesAndOkKeepsThemByteForByte)
 {
     // Switches keep any nonzero value, as the filter does.
-    Store({{"SampleRate", 48000},
-           {"ItMaxToMix", 32},
-           {"Volume", 75},
-           {"ResamplingQuality", 1},
-           {"BufferSize", 2048},
-           {"InitialRunthrough", 0},
-           {"LoopedPlayback", 3},
-           {"Mono", 7},
-           {"8Bit", 2}});
+    Store(kEveryValueChanged);
     const KeySnapshot before = Snapshot();
     SettingsWindow window;
     ASSERT_TRUE(window.IsOpen());
@@ -215,15 +214,7 @@ TEST_F(SettingsWindowTest, ShowsStoredValuesAndOkKeepsThemByteForByte)
 
 TEST_F(SettingsWindowTest, RestoreDefaultsShowsThemAndApplySavesThem)
 {
-    Store({{"SampleRate", 48000},
-           {"ItMaxToMix", 32},
-           {"Volume", 75},
-           {"ResamplingQuality", 1},
-           {"BufferSize", 2048},
-           {"InitialRunthrough", 0},
-           {"LoopedPlayback", 3},
-           {"Mono", 7},
-           {"8Bit", 2}});
+    Store(kEveryValueChanged);
     SettingsWindow window;
     ASSERT_TRUE(window.IsOpen());
     window.Click(IDC_RESTORE_DEFAULTS);
