@@ -44,6 +44,19 @@ DWORD RegisterMediaFoundationServer(bool unregister)
     return RunRegsvr32On(MediaFoundationDllPath(), unregister);
 }
 
+void RegisterBothServers()
+{
+    ForgetBothServers();
+    ASSERT_EQ(RunRegsvr32(false), 0u);
+    ASSERT_EQ(RegisterMediaFoundationServer(false), 0u);
+}
+
+void ForgetBothServers()
+{
+    ForgetMediaFoundationRegistration();
+    ForgetTralmoRegistration();
+}
+
 std::string HandlerKeyPath(const char* name)
 {
     return std::string(kByteStreamHandlersKey) + "\\" + name;

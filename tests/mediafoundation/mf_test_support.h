@@ -34,6 +34,10 @@ DWORD RegisterMediaFoundationServer(bool unregister);
 // Removes the COM class and every handler key of ours, whoever else's values
 // they hold.
 void ForgetMediaFoundationRegistration();
+// Both DLLs registered afresh, for tests that play through either front end
+// (regsvr32 must succeed on each), and every entry of both taken away again.
+void RegisterBothServers();
+void ForgetBothServers();
 // HKLM's ByteStreamHandlers subkey for an extension or MIME type.
 std::string HandlerKeyPath(const char* name);
 // Our class identifier in registry form.

@@ -27,18 +27,8 @@ std::vector<char> ReadFileBytes(const std::string& path)
 
 class PlayerThroughMediaFoundation : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        ForgetTralmoRegistration();
-        ForgetMediaFoundationRegistration();
-        ASSERT_EQ(RunRegsvr32(false), 0u);
-        ASSERT_EQ(RegisterMediaFoundationServer(false), 0u);
-    }
-    void TearDown() override
-    {
-        ForgetMediaFoundationRegistration();
-        ForgetTralmoRegistration();
-    }
+    void SetUp() override { RegisterBothServers(); }
+    void TearDown() override { ForgetBothServers(); }
 
     static ProgramResult RunPlayer(const std::wstring& arguments)
     {

@@ -480,18 +480,8 @@ TEST_F(SettingsWindowTest, EachFieldHasItsLabelJustBeforeIt)
 // A filter and a media source made after saving deliver the saved format.
 class SavedFormat : public SettingsWindowTest {
 protected:
-    void SetUp() override
-    {
-        ForgetTralmoRegistration();
-        ForgetMediaFoundationRegistration();
-        ASSERT_EQ(RunRegsvr32(false), 0u);
-        ASSERT_EQ(RegisterMediaFoundationServer(false), 0u);
-    }
-    void TearDown() override
-    {
-        ForgetMediaFoundationRegistration();
-        ForgetTralmoRegistration();
-    }
+    void SetUp() override { RegisterBothServers(); }
+    void TearDown() override { ForgetBothServers(); }
     fixtures::TempFolder folder_;
 };
 
