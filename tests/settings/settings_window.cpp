@@ -1,8 +1,8 @@
 #include "settings_window.h"
 
-#include <gtest/gtest.h>
+#include "program_run.h"
 
-#include <program_run.h>
+#include <gtest/gtest.h>
 
 #include <iterator>
 #include <string>

@@ -1,22 +1,22 @@
 // The settings window through its real controls, with the registry read
 // afterwards; and what a filter and a media source made after saving deliver.
+#include "find_pin.h"
+#include "media_type.h"
+#include "mf_test_support.h"
+#include "module_source_filter_clsid.h"
+#include "module_writer.h"
+#include "program_run.h"
+#include "registry_key.h"
+#include "settings_key.h"
+#include "settings_resource.h"
 #include "settings_window.h"
+#include "temp_folder.h"
+#include "tralmo_registration.h"
 
 #include <gtest/gtest.h>
 
 #include <dshow.h>
-#include <find_pin.h>
-#include <media_type.h>
-#include <mf_test_support.h>
 #include <mfapi.h>
-#include <module_source_filter_clsid.h>
-#include <module_writer.h>
-#include <program_run.h>
-#include <registry_key.h>
-#include <settings_key.h>
-#include <settings_resource.h>
-#include <temp_folder.h>
-#include <tralmo_registration.h>
 
 #include <algorithm>
 #include <cstring>
