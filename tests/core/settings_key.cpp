@@ -21,24 +21,8 @@ RegistryKey OpenKey(REGSAM access)
 
 } // namespace
 
-SettingsKeySandbox::SettingsKeySandbox()
+SettingsKeySandbox::SettingsKeySandbox() : existed_(KeyExists()), saved_(ReadAllValues())
 {
-    RegistryKey key = OpenKey(KEY_READ);
-    existed_ = key.IsOpen();
-    for (DWORD index = 0; existed_; ++index) {
-        char name[256];
-        DWORD nameLength = sizeof name;
-        BYTE data[1024];
-        DWORD dataBytes = sizeof data;
-        RegistryValue value;
-        if (RegEnumValueA(key.Get(), index, name, &nameLength, nullptr, &value.type, data, &dataBytes) !=
-            ERROR_SUCCESS) {
-            break;
-        }
-        value.data.assign(data, data + dataBytes);
-        saved_.emplace_back(std::string(name, nameLength), value);
-    }
-    key.Close();
     DeleteKey();
 }
 
@@ -58,6 +42,26 @@ SettingsKeySandbox::~SettingsKeySandbox()
 bool SettingsKeySandbox::KeyExists()
 {
     return OpenKey(KEY_READ).IsOpen();
+}
+
+std::vector<std::pair<std::string, RegistryValue>> SettingsKeySandbox::ReadAllValues()
+{
+    std::vector<std::pair<std::string, RegistryValue>> values;
+    RegistryKey key = OpenKey(KEY_READ);
+    for (DWORD index = 0; key.IsOpen(); ++index) {
+        char name[256];
+        DWORD nameLength = sizeof name;
+        BYTE data[1024];
+        DWORD dataBytes = sizeof data;
+        RegistryValue value;
+        if (RegEnumValueA(key.Get(), index, name, &nameLength, nullptr, &value.type, data, &dataBytes) !=
+            ERROR_SUCCESS) {
+            break;
+        }
+        value.data.assign(data, data + dataBytes);
+        values.emplace_back(std::string(name, nameLength), value);
+    }
+    return values;
 }
 
 void SettingsKeySandbox::DeleteKey()

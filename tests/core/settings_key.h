@@ -22,6 +22,9 @@ public:
     SettingsKeySandbox& operator=(const SettingsKeySandbox&) = delete;
 
     static bool KeyExists();
+    // Every value of the key by name, in the registry's order; empty also
+    // when the key is missing (KeyExists tells the two apart).
+    static std::vector<std::pair<std::string, RegistryValue>> ReadAllValues();
     static void DeleteKey();
     static void WriteValue(const std::string& name, const RegistryValue& value);
     static void WriteDword(const std::string& name, DWORD value);

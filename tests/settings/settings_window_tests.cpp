@@ -74,21 +74,9 @@ std::ostream& operator<<(std::ostream& out, const KeySnapshot& snapshot)
 KeySnapshot Snapshot()
 {
     KeySnapshot snapshot;
-    RegistryKey key;
-    snapshot.exists = RegOpenKeyExA(HKEY_CURRENT_USER, kKeyPath, 0, KEY_READ, key.Receive()) == ERROR_SUCCESS;
-    for (DWORD index = 0; snapshot.exists; ++index) {
-        char name[256];
-        DWORD nameLength = sizeof name;
-        BYTE data[1024];
-        DWORD dataBytes = sizeof data;
-        StoredValue value;
-        if (RegEnumValueA(key.Get(), index, name, &nameLength, nullptr, &value.type, data, &dataBytes) !=
-            ERROR_SUCCESS) {
-            break;
-        }
-        value.name.assign(name, nameLength);
-        value.data.assign(data, data + dataBytes);
-        snapshot.values.push_back(value);
+    snapshot.exists = SettingsKeySandbox::KeyExists();
+    for (const auto& [name, value] : SettingsKeySandbox::ReadAllValues()) {
+        snapshot.values.push_back({name, value.type, value.data});
     }
     std::sort(snapshot.values.begin(), snapshot.values.end(),
               [](const StoredValue& a, const StoredValue& b) { return a.name < b.name; });
