@@ -9,6 +9,10 @@
 // the requests and the state the callers' checks read; the fields the run
 // alone uses are marked so. The playback state's own lock is taken only by
 // the run, never while lock_ is held.
+//
+// One file per interface (media_source_interface.cpp, media_source_service.cpp,
+// media_source_rate.cpp, media_source_metadata.cpp), the run in
+// media_source_run.cpp, the making in module_media_source.cpp.
 #pragma once
 
 #include "com_ptr.h"
