@@ -23,6 +23,55 @@ std::int32_t Bounded(std::int32_t value, const SettingsValue& bounds)
     return value;
 }
 
+// Reads the value `name` through a four-byte buffer, as the filter reads its
+// settings: `*stored` gets the data when it is exactly four bytes long.
+StoredValueReading ReadValue(HKEY key, const char* name, std::int32_t& stored)
+{
+    StoredValueReading reading;
+    // A separate buffer: a value of another size must not leave part of its
+    // data in the field.
+    BYTE data[kValueBytes] = {};
+    DWORD sizeBytes = kValueBytes;
+    const LONG result = RegQueryValueExA(key, name, nullptr, &reading.type, data, &sizeBytes);
+    reading.present = result == ERROR_SUCCESS || result == ERROR_MORE_DATA;
+    if (!reading.present) {
+        reading.type = REG_NONE;
+        return reading;
+    }
+    reading.sizeBytes = sizeBytes;
+    reading.taken = result == ERROR_SUCCESS && sizeBytes == kValueBytes;
+    if (reading.taken) {
+        std::memcpy(&stored, data, sizeof stored);
+    }
+    return reading;
+}
+
+// The value `name` as stored, whatever its type and size.
+SettingsKeySnapshot::Value ReadWholeValue(HKEY key, const char* name)
+{
+    SettingsKeySnapshot::Value whole;
+    DWORD sizeBytes = 0;
+    if (RegQueryValueExA(key, name, nullptr, &whole.type, nullptr, &sizeBytes) != ERROR_SUCCESS) {
+        return whole;
+    }
+    whole.data.resize(sizeBytes);
+    whole.present =
+        RegQueryValueExA(key, name, nullptr, &whole.type, whole.data.empty() ? nullptr : whole.data.data(),
+                         &sizeBytes) == ERROR_SUCCESS;
+    whole.data.resize(sizeBytes);
+    return whole;
+}
+
+// Whether `key` holds neither values nor subkeys.
+bool IsEmptyKey(HKEY key)
+{
+    DWORD subkeys = 0;
+    DWORD values = 0;
+    return RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values, nullptr,
+                            nullptr, nullptr, nullptr) == ERROR_SUCCESS &&
+           subkeys == 0 && values == 0;
+}
+
 } // namespace
 
 void BoundSettings(FilterSettings& settings)
@@ -45,24 +94,30 @@ void BoundSettings(FilterSettings& settings)
         Bounded(settings.ResamplingQuality, SettingsValueOf(&FilterSettings::ResamplingQuality));
 }
 
-void LoadSettings(FilterSettings& settings)
+SettingsReading ReadSettings(const FilterSettings& values)
 {
+    SettingsReading reading;
+    reading.values = values;
     RegistryKey key;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, kSettingsKeyPath, 0, KEY_READ, key.Receive()) != ERROR_SUCCESS) {
-        return;
+    reading.keyOpened =
+        RegOpenKeyExA(HKEY_CURRENT_USER, kSettingsKeyPath, 0, KEY_READ, key.Receive()) == ERROR_SUCCESS;
+    if (!reading.keyOpened) {
+        return reading;
     }
-    for (const SettingsValue& value : kSettingsValues) {
-        // A separate buffer: a value of another size must not leave part of
-        // its data in the field.
-        BYTE data[kValueBytes] = {};
-        DWORD sizeBytes = kValueBytes;
-        const LONG result = RegQueryValueExA(key.Get(), value.name, nullptr, nullptr, data, &sizeBytes);
-        if (result == ERROR_SUCCESS && sizeBytes == kValueBytes) {
-            std::int32_t stored = 0;
-            std::memcpy(&stored, data, sizeof stored);
-            settings.*value.field = stored;
+    for (std::size_t i = 0; i < kSettingsValueCount; ++i) {
+        const SettingsValue& value = kSettingsValues[i];
+        std::int32_t stored = 0;
+        reading.stored[i] = ReadValue(key.Get(), value.name, stored);
+        if (reading.stored[i].taken) {
+            reading.values.*value.field = stored;
         }
     }
+    return reading;
+}
+
+void LoadSettings(FilterSettings& settings)
+{
+    settings = ReadSettings(settings).values;
 }
 
 LONG SaveSettings(const FilterSettings& settings)
@@ -85,4 +140,62 @@ LONG SaveSettings(const FilterSettings& settings)
         }
     }
     return firstFailure;
+}
+
+SettingsKeySnapshot TakeSettingsKeySnapshot()
+{
+    SettingsKeySnapshot snapshot;
+    RegistryKey key;
+    snapshot.keyExisted =
+        RegOpenKeyExA(HKEY_CURRENT_USER, kSettingsKeyPath, 0, KEY_READ, key.Receive()) == ERROR_SUCCESS;
+    if (!snapshot.keyExisted) {
+        return snapshot;
+    }
+    for (std::size_t i = 0; i < kSettingsValueCount; ++i) {
+        snapshot.values[i] = ReadWholeValue(key.Get(), kSettingsValues[i].name);
+    }
+    return snapshot;
+}
+
+LONG WriteSettingsValues(const std::vector<SettingsValueToWrite>& values)
+{
+    RegistryKey key;
+    LONG result = RegCreateKeyExA(HKEY_CURRENT_USER, kSettingsKeyPath, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                  KEY_WRITE, nullptr, key.Receive(), nullptr);
+    for (const SettingsValueToWrite& value : values) {
+        if (result != ERROR_SUCCESS) {
+            break;
+        }
+        const DWORD data = static_cast<DWORD>(value.value);
+        result = RegSetValueExA(key.Get(), value.name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&data),
+                                kValueBytes);
+    }
+    return result;
+}
+
+void RestoreSettingsKey(const SettingsKeySnapshot& snapshot)
+{
+    RegistryKey key;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, kSettingsKeyPath, 0, KEY_READ | KEY_WRITE, key.Receive()) !=
+        ERROR_SUCCESS) {
+        return;
+    }
+    // Each result is ignored on purpose: a value that cannot be put back
+    // leaves the others to be tried, and there is nobody to tell.
+    for (std::size_t i = 0; i < kSettingsValueCount; ++i) {
+        const SettingsKeySnapshot::Value& value = snapshot.values[i];
+        const char* name = kSettingsValues[i].name;
+        if (value.present) {
+            RegSetValueExA(key.Get(), name, 0, value.type, value.data.empty() ? nullptr : value.data.data(),
+                           static_cast<DWORD>(value.data.size()));
+        } else {
+            RegDeleteValueA(key.Get(), name);
+        }
+    }
+    const bool empty = IsEmptyKey(key.Get());
+    key.Close();
+    // A key made meanwhile goes again, unless someone has filled it since.
+    if (!snapshot.keyExisted && empty) {
+        RegDeleteKeyA(HKEY_CURRENT_USER, kSettingsKeyPath);
+    }
 }

@@ -1,10 +1,16 @@
 // The nine playback options each pin and media source reads from the current
-// user's registry when it is created and writes back when it is destroyed.
+// user's registry when it is created and writes back when it is destroyed,
+// their table, and the one room that opens their registry key: every read
+// and write of it, the filter's, the settings window's and the player's,
+// goes through the functions below.
 #pragma once
 
 #include <windows.h>
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 // Each option is a REG_DWORD under the settings key, named as its field
 // ("8Bit" for EightBit). The switches (InitialRunthrough .. EightBit) count
@@ -64,9 +70,31 @@ constexpr const SettingsValue& SettingsValueOf(std::int32_t FilterSettings::*fie
 // window use it to show what a filter would play with.
 void BoundSettings(FilterSettings& settings);
 
-// Fills `settings` from the key. A missing key leaves every field as it was;
-// a missing value, or one whose data is not exactly four bytes, leaves its
-// field as it was. The value's registry type is not examined.
+constexpr std::size_t kSettingsValueCount = std::size(kSettingsValues);
+
+// How the key held one of the nine values when it was read.
+struct StoredValueReading {
+    bool present = false;  // the key has a value of this name
+    DWORD type = REG_NONE; // its registry type, when present
+    DWORD sizeBytes = 0;   // the size of its data, when present
+    bool taken = false;    // its data became the field (see ReadSettings)
+};
+
+// What one reading of the key found: the settings it gives, and how each
+// value was stored, in the table's order.
+struct SettingsReading {
+    bool keyOpened = false;
+    FilterSettings values;
+    std::array<StoredValueReading, kSettingsValueCount> stored{};
+};
+
+// Reads the key over `values`: a value whose data is exactly four bytes is
+// taken as a little-endian 32-bit integer, whatever its registry type; a
+// missing value, one of another size, or a missing key leaves its field as
+// it was. The key is opened once, for reading.
+SettingsReading ReadSettings(const FilterSettings& values);
+
+// Fills `settings` from the key, as ReadSettings does.
 void LoadSettings(FilterSettings& settings);
 
 // Writes all nine values as REG_DWORDs, creating the key when needed.
@@ -74,3 +102,33 @@ void LoadSettings(FilterSettings& settings);
 // nine were tried). A pin or source ignores it: there is nobody to tell when
 // it is destroyed; the settings window reports it.
 LONG SaveSettings(const FilterSettings& settings);
+
+// The key's nine values exactly as stored (any type, any size), to be put
+// back by RestoreSettingsKey: what the player keeps of a user's settings
+// while a run of its own uses the key.
+struct SettingsKeySnapshot {
+    struct Value {
+        bool present = false;
+        DWORD type = REG_NONE;
+        std::vector<BYTE> data;
+    };
+    bool keyExisted = false;
+    std::array<Value, kSettingsValueCount> values{}; // in the table's order
+};
+SettingsKeySnapshot TakeSettingsKeySnapshot();
+
+// One value to write: its registry name (the table's) and the number.
+struct SettingsValueToWrite {
+    const char* name;
+    std::int32_t value;
+};
+
+// Writes `values` as REG_DWORDs, in the order given, creating the key when
+// needed, and stops at the first failure, which it returns; ERROR_SUCCESS.
+LONG WriteSettingsValues(const std::vector<SettingsValueToWrite>& values);
+
+// Puts `snapshot` back: each value as it was, a value that was missing
+// deleted, and a key that did not exist removed again unless something else
+// has been stored in it since. Failures are not reported: there is nothing
+// more to try.
+void RestoreSettingsKey(const SettingsKeySnapshot& snapshot);

@@ -29,18 +29,8 @@ public:
     HRESULT Result() const { return result_; }
 
 private:
-    struct StoredValue {
-        const char* name;
-        bool present = false;
-        DWORD type = REG_NONE;
-        std::vector<BYTE> data;
-    };
-
-    void PutBack();
-
     bool active_ = false;
-    bool keyExisted_ = false;
-    std::vector<StoredValue> stored_;
+    SettingsKeySnapshot snapshot_;
     HRESULT result_ = S_OK;
 };
 
