@@ -152,6 +152,39 @@ TEST_F(SettingsRegistry, ValuesNotFourBytesLongKeepTheirDefaults)
     EXPECT_EQ(StoredValues(), FieldsOf(expected)) << "every value is rewritten as a REG_DWORD";
 }
 
+TEST_F(SettingsRegistry, ReadingTellsHowEachValueWasStored)
+{
+    SettingsKeySandbox::WriteValue("SampleRate", Raw(REG_SZ, {'4', '8', '0', '0', '0', 0}));
+    SettingsKeySandbox::WriteDword("ItMaxToMix", 64);
+    SettingsKeySandbox::WriteValue("Volume", Raw(REG_BINARY, {50, 0}));
+    SettingsKeySandbox::WriteValue("ResamplingQuality", Raw(REG_BINARY, {1, 0, 0, 0}));
+    struct Expected {
+        bool present;
+        DWORD type;
+        DWORD sizeBytes;
+        bool taken;
+    };
+    const Expected expected[] = {{true, REG_SZ, 6, false},
+                                 {true, REG_DWORD, 4, true},
+                                 {true, REG_BINARY, 2, false},
+                                 {true, REG_BINARY, 4, true}};
+    const SettingsReading reading = ReadSettings(FilterSettings());
+    ASSERT_TRUE(reading.keyOpened);
+    for (std::size_t i = 0; i < kSettingsValueCount; ++i) {
+        SCOPED_TRACE(kValueNames[i]);
+        const StoredValueReading& found = reading.stored[i];
+        const Expected e = i < std::size(expected) ? expected[i] : Expected{false, REG_NONE, 0, false};
+        EXPECT_EQ(found.present, e.present);
+        EXPECT_EQ(found.type, e.type);
+        EXPECT_EQ(found.sizeBytes, e.sizeBytes);
+        EXPECT_EQ(found.taken, e.taken);
+    }
+    FilterSettings settings;
+    settings.ItMaxToMix = 64;
+    settings.ResamplingQuality = 1;
+    EXPECT_EQ(FieldsOf(reading.values), FieldsOf(settings));
+}
+
 TEST_F(SettingsRegistry, DestructionOverwritesChangesMadeMeanwhile)
 {
     SettingsKeySandbox::WriteDword("Volume", 80);
