@@ -3,7 +3,6 @@
 #include "byte_stream_handler_clsid.h"
 #include "byte_stream_handler_entries.h"
 #include "guid_string.h"
-#include "media_foundation_topology.h"
 #include "player_failures.h"
 #include "player_text.h"
 #include "registered_source.h"
@@ -16,13 +15,6 @@
 #include <string>
 
 namespace {
-
-constexpr DWORD kEventPollMilliseconds = 20;
-constexpr DWORD kClosingMilliseconds = 5000;
-// Once the end of the stream has reached the renderer, it still holds at
-// most its own queue and the device's buffer, a second each: a session that
-// has not said it ended by then has played everything all the same.
-constexpr ULONGLONG kRendererHoldsMilliseconds = 3000;
 
 PlaybackStatus Failed(const std::wstring& message)
 {
@@ -200,33 +192,13 @@ bool MediaFoundationBackend::Start(PlayerFailure* failure)
     if (output_ != PlayerOutput::AudioDevice) {
         return true; // the source reader starts the source with its first read
     }
-    ComPtr<IMFTopology> topology;
-    HRESULT hr = MakeAudioRendererTopology(source_.Get(), topology);
+    SessionOpenStep failedStep = SessionOpenStep::Topology;
+    const HRESULT hr = session_.Open(source_.Get(), &failedStep);
     if (FAILED(hr)) {
-        return FailWith(failure, L"cannot describe the audio path", hr);
-    }
-    ComPtr<IMFQualityManager> standard;
-    if (FAILED(MFCreateStandardQualityManager(standard.Receive()))) {
-        standard = nullptr; // the watch then stands alone
-    }
-    watch_.Attach(RendererSampleWatch::Create(standard.Get()));
-    hr = CreateWatchedMediaSession(watch_.Get(), session_.Receive());
-    if (FAILED(hr)) {
-        // A session of its own then, whose clock alone tells the position.
-        watch_ = nullptr;
-        hr = MFCreateMediaSession(nullptr, session_.Receive());
-    }
-    if (FAILED(hr)) {
-        return FailWith(failure, L"cannot create the media session", hr);
-    }
-    ComPtr<IMFClock> clock;
-    if (SUCCEEDED(session_->GetClock(clock.Receive()))) {
-        // Ignored on purpose: without a presentation clock the renderer's samples tell the position.
-        clock->QueryInterface(IID_IMFPresentationClock, clock_.ReceiveVoid());
-    }
-    hr = session_->SetTopology(0, topology.Get());
-    if (FAILED(hr)) {
-        return FailWith(failure, L"cannot set the audio path", hr);
+        const wchar_t* step = failedStep == SessionOpenStep::Topology  ? L"cannot describe the audio path"
+                              : failedStep == SessionOpenStep::Session ? L"cannot create the media session"
+                                                                       : L"cannot set the audio path";
+        return FailWith(failure, step, hr);
     }
     return true;
 }
@@ -274,99 +246,33 @@ PlaybackStatus MediaFoundationBackend::PollReader(DWORD waitMilliseconds)
     return status;
 }
 
-REFERENCE_TIME MediaFoundationBackend::SessionPosition() const
-{
-    const REFERENCE_TIME takenReference = watch_ ? watch_->TakenEndReference() : -1;
-    MFCLOCK_STATE state = MFCLOCK_STATE_INVALID;
-    MFTIME clockReference = 0;
-    if (clock_ && SUCCEEDED(clock_->GetState(0, &state)) && state == MFCLOCK_STATE_RUNNING &&
-        SUCCEEDED(clock_->GetTime(&clockReference))) {
-        return takenReference >= 0 ? std::min<REFERENCE_TIME>(clockReference, takenReference)
-                                   : clockReference;
-    }
-    return takenReference;
-}
-
 PlaybackStatus MediaFoundationBackend::PollSession(DWORD waitMilliseconds)
 {
+    const SessionStatus session = session_.Poll(waitMilliseconds);
     PlaybackStatus status;
-    const ULONGLONG deadline = GetTickCount64() + waitMilliseconds;
-    for (;;) {
-        ComPtr<IMFMediaEvent> event;
-        const HRESULT got = session_->GetEvent(MF_EVENT_FLAG_NO_WAIT, event.Receive());
-        if (got == MF_E_NO_EVENTS_AVAILABLE) {
-            const ULONGLONG now = GetTickCount64();
-            if (watch_ && watch_->EndReachedRenderer()) {
-                if (endReachedRendererTick_ == 0) {
-                    endReachedRendererTick_ = now;
-                } else if (now - endReachedRendererTick_ >= kRendererHoldsMilliseconds) {
-                    status.state = PlaybackState::Ended;
-                    status.positionReference = watch_->TakenEndReference();
-                    return status;
-                }
-            }
-            if (now >= deadline) {
-                status.positionReference = SessionPosition();
-                return status;
-            }
-            Sleep(kEventPollMilliseconds);
-            continue;
-        }
-        if (FAILED(got)) {
-            return Failed(L"the media session failed (" + HresultText(got) + L")");
-        }
-        MediaEventType type = MEUnknown;
-        HRESULT eventStatus = S_OK;
-        event->GetType(&type);
-        event->GetStatus(&eventStatus);
-        if (FAILED(eventStatus)) {
-            return Failed(type == MESessionTopologySet
-                              ? L"no audio path to the default audio device (" + HresultText(eventStatus) +
-                                    L")"
-                              : L"playback failed (" + HresultText(eventStatus) + L")");
-        }
-        if (type == MESessionTopologySet) {
-            PROPVARIANT fromCurrentPosition;
-            PropVariantInit(&fromCurrentPosition);
-            const HRESULT hr = session_->Start(&GUID_NULL, &fromCurrentPosition);
-            if (FAILED(hr)) {
-                return Failed(L"cannot start playback (" + HresultText(hr) + L")");
-            }
-        } else if (type == MESessionEnded) {
-            // The session's clock has stopped by now: what the renderer took is what was played.
-            status.state = PlaybackState::Ended;
-            status.positionReference = SessionPosition();
-            return status;
-        } else if (type == MEError) {
+    status.positionReference = session.positionReference;
+    if (session.progress == SessionProgress::Ended) {
+        status.state = PlaybackState::Ended;
+    } else if (session.progress == SessionProgress::Failed) {
+        const std::wstring result = L" (" + HresultText(session.failureResult) + L")";
+        switch (session.failure) {
+        case SessionFailure::Events:
+            return Failed(L"the media session failed" + result);
+        case SessionFailure::AudioPath:
+            return Failed(L"no audio path to the default audio device" + result);
+        case SessionFailure::Start:
+            return Failed(L"cannot start playback" + result);
+        case SessionFailure::Error:
             return Failed(L"playback failed");
+        case SessionFailure::Playback:
+        case SessionFailure::None:
+            return Failed(L"playback failed" + result);
         }
     }
+    return status;
 }
 
 void MediaFoundationBackend::Stop()
 {
-    if (!session_) {
-        return;
-    }
-    // Results ignored on purpose: the run is over either way. The wait for
-    // MESessionClosed is bounded, so that a session that never closes cannot
-    // keep the player from exiting.
-    if (SUCCEEDED(session_->Close())) {
-        const ULONGLONG deadline = GetTickCount64() + kClosingMilliseconds;
-        while (GetTickCount64() < deadline) {
-            ComPtr<IMFMediaEvent> event;
-            if (FAILED(session_->GetEvent(MF_EVENT_FLAG_NO_WAIT, event.Receive()))) {
-                Sleep(10);
-                continue;
-            }
-            MediaEventType type = MEUnknown;
-            event->GetType(&type);
-            if (type == MESessionClosed) {
-                break;
-            }
-        }
-    }
-    session_->Shutdown();
-    session_ = nullptr;
-    clock_ = nullptr;
+    session_.Close();
 }

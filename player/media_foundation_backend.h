@@ -6,7 +6,7 @@
 
 #include "com_ptr.h"
 #include "player_backend.h"
-#include "renderer_sample_watch.h"
+#include "session_playback.h"
 
 #include <windows.h>
 #include <mfidl.h>
@@ -35,9 +35,6 @@ private:
     bool Resolve(const std::wstring& loadPath, const std::wstring& shownName, PlayerFailure* failure);
     PlaybackStatus PollSession(DWORD waitMilliseconds);
     PlaybackStatus PollReader(DWORD waitMilliseconds);
-    // Where the session is: its clock while it runs, but never past what
-    // the renderer has taken; else what the renderer has taken.
-    REFERENCE_TIME SessionPosition() const;
 
     HRESULT startup_;
     PlayerOutput output_ = PlayerOutput::Description;
@@ -45,8 +42,5 @@ private:
     ComPtr<IMFMediaSource> source_;
     ModuleDescription description_;
     ComPtr<IMFSourceReader> reader_;
-    ComPtr<IMFMediaSession> session_;
-    ComPtr<IMFPresentationClock> clock_;
-    ComPtr<RendererSampleWatch> watch_;
-    ULONGLONG endReachedRendererTick_ = 0; // when the watch first saw the end; 0: not yet
+    SessionPlayback session_;
 };

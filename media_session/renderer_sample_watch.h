@@ -45,6 +45,12 @@ public:
     REFERENCE_TIME TakenEndReference() const { return takenEndReference_.load(); }
     // Whether the end of the stream has reached the renderer.
     bool EndReachedRenderer() const { return endReachedRenderer_.load(); }
+    // Forgets what the renderer took, for a session moved to a new position.
+    void Restart()
+    {
+        takenEndReference_.store(-1);
+        endReachedRenderer_.store(false);
+    }
 
     // IUnknown
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override;
