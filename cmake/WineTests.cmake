@@ -24,12 +24,15 @@ configure_file("${PROJECT_SOURCE_DIR}/cmake/WineTestRun.sh.in" "${CMAKE_BINARY_D
                WORLD_READ WORLD_EXECUTE)
 set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_BINARY_DIR}/wine-test.sh")
 
-# Wine's own services (services.exe, rpcss, ...) outlive the program that
-# starts them while a persistent wineserver runs. Started by a test, they
-# would inherit its output pipes and keep CTest waiting for it; started here,
-# they hold only /dev/null.
+# Wine's own services (services.exe, rpcss, ...) and its desktop process
+# (explorer.exe /desktop) outlive the program that starts them while a
+# persistent wineserver runs. Started by a test, they would inherit its
+# output pipes and keep CTest waiting for it until the run ends; started
+# here, they hold only /dev/null. The services start with the first program,
+# the desktop with the first window: rundll32 without arguments makes its
+# window and exits.
 add_test(NAME wine_services_started
-         COMMAND sh -c "\"$0\" cmd /c exit </dev/null >/dev/null 2>&1" "${CMAKE_BINARY_DIR}/wine-run.sh")
+         COMMAND sh -c "\"$0\" rundll32.exe </dev/null >/dev/null 2>&1" "${CMAKE_BINARY_DIR}/wine-run.sh")
 set_tests_properties(wine_services_started PROPERTIES FIXTURES_SETUP wine_services)
 
 # tralmo_add_test(name SOURCES ... [LIBRARIES ...] [LOCK resource] [TIMEOUT s] [DISPLAY])
