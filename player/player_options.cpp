@@ -105,7 +105,7 @@ bool ApplyOption(const std::wstring& option, const wchar_t* value, PlayerOptions
     } else if (option == L"--no-progress") {
         options->showProgress = false;
     } else if (option == L"--wav") {
-        if (value == nullptr) {
+        if (value == nullptr || *value == L'\0') {
             *error = L"--wav needs the name of the file to write";
             return false;
         }
@@ -133,12 +133,20 @@ bool ApplyOption(const std::wstring& option, const wchar_t* value, PlayerOptions
 bool ParsePlayerOptions(int argc, const wchar_t* const* argv, PlayerOptions* options, std::wstring* error)
 {
     *options = PlayerOptions();
+    bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
         const std::wstring argument = argv[i];
-        const PlayerOptionName* name = FindPlayerOption(argument);
+        // As GNU tools do: "--" ends the options, and "--name=value" is "--name value".
+        if (!optionsEnded && argument == L"--") {
+            optionsEnded = true;
+            continue;
+        }
+        const std::size_t equals = argument.rfind(L"--", 0) == 0 ? argument.find(L'=') : std::wstring::npos;
+        const std::wstring optionPart = optionsEnded ? std::wstring() : argument.substr(0, equals);
+        const PlayerOptionName* name = FindPlayerOption(optionPart);
         if (name == nullptr) {
-            if (argument.size() > 1 && argument[0] == L'-') {
-                *error = L"unknown option " + argument;
+            if (!optionsEnded && argument.size() > 1 && argument[0] == L'-') {
+                *error = L"unknown option " + optionPart;
                 return false;
             }
             if (!options->file.empty()) {
@@ -149,10 +157,16 @@ bool ParsePlayerOptions(int argc, const wchar_t* const* argv, PlayerOptions* opt
             continue;
         }
         const wchar_t* value = nullptr;
-        if (name->takesValue && i + 1 < argc) {
+        if (equals != std::wstring::npos) {
+            if (!name->takesValue) {
+                *error = optionPart + L" takes no value";
+                return false;
+            }
+            value = argv[i] + equals + 1;
+        } else if (name->takesValue && i + 1 < argc) {
             value = argv[++i];
         }
-        if (!ApplyOption(argument, value, options, error)) {
+        if (!ApplyOption(optionPart, value, options, error)) {
             return false;
         }
     }
@@ -179,16 +193,19 @@ const PlayerOptionName* FindPlayerOption(const std::wstring& argument)
 
 std::wstring PlayerUsage(const std::wstring& commandName)
 {
+    // Every line fits an 80-column terminal, which wraps at the 80th.
     return L"usage: " + commandName +
            L" [options] [FILE]\n"
-           L"Plays a tracker module (.it, .xm, .s3m, .mod) through DirectShow, with the source\n"
-           L"filter registered for its extension; other files go to DirectShow's own RenderFile.\n"
-           L"  --wav OUT.wav    write the PCM to OUT.wav as fast as it renders, instead of playing\n"
-           L"  --info           print the title, duration, format, song message and settings\n"
-           L"  --mf             through Media Foundation (tralmo_mf.dll) instead of DirectShow\n"
+           L"Plays a tracker module (.it, .xm, .s3m, .mod) through DirectShow, with the\n"
+           L"source filter registered for its extension. Other files are handed to\n"
+           L"DirectShow's RenderFile (Media Foundation's source resolver with --mf), which\n"
+           L"plays only what the system's own decoders can read.\n"
+           L"  --wav OUT.wav    write the PCM to OUT.wav as fast as it renders, not played\n"
+           L"  --info           print the title, duration, format, song message, settings\n"
+           L"  --mf             through Media Foundation (tralmo_mf.dll), not DirectShow\n"
            L"  --no-progress    do not draw the progress line\n"
            L"  --help           this text\n"
-           L"The filter's settings for this run only (the stored ones are put back afterwards):\n"
+           L"The filter's settings for this run only (the stored ones are put back after):\n"
            L"  --rate HZ        output rate, " +
            RangeText(&FilterSettings::SampleRate) +
            L" frames per second (SampleRate)\n"
@@ -201,9 +218,12 @@ std::wstring PlayerUsage(const std::wstring& commandName)
            L"  --volume PCT     gain in percent, " +
            RangeText(&FilterSettings::Volume) +
            L"; 100 is unity (Volume)\n"
-           L"  --buffer FRAMES  frames per media sample, at least (BufferSize)\n"
+           L"  --buffer FRAMES  frames per media sample, at least, " +
+           RangeText(&FilterSettings::BufferSize) +
+           L" (BufferSize)\n"
            L"  --loop           keep playing through the module's loops (LoopedPlayback)\n"
            L"  --quick          load without measuring the length (InitialRunthrough 0)\n"
+           L"An option's value may also follow it as --rate=48000; -- ends the options.\n"
            L"Exit codes: 0 done, 1 usage, 2 no such file, 3 not playable,\n"
            L"            4 source filter not registered, 5 playback or file failure,\n"
            L"            130 interrupted (Ctrl+C).\n";

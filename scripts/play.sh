@@ -31,8 +31,24 @@ understood=1
 help=0
 media_foundation=0
 arguments=("$@")
+options_ended=0
 while [ $# -gt 0 ]; do
-    if [[ $options_with_value == *" $1 "* ]]; then
+    # As the player takes them: after "--" every argument is a file, and
+    # "--name=value" is "--name value".
+    if [ "$options_ended" -eq 1 ]; then
+        file=$1
+        files=$((files + 1))
+        shift
+        continue
+    elif [ "$1" = -- ]; then
+        options_ended=1
+        shift
+        continue
+    elif [[ $1 == --*=* ]]; then
+        [[ $options_with_value == *" ${1%%=*} "* ]] || understood=0
+        shift
+        continue
+    elif [[ $options_with_value == *" $1 "* ]]; then
         [ $# -ge 2 ] || understood=0
         shift $(($# >= 2 ? 2 : 1))
         continue
