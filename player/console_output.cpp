@@ -48,3 +48,12 @@ bool IsInteractive(std::FILE* stream)
     const HANDLE handle = HandleOf(stream);
     return handle != INVALID_HANDLE_VALUE && GetFileType(handle) == FILE_TYPE_CHAR;
 }
+
+int ConsoleColumns(std::FILE* stream)
+{
+    CONSOLE_SCREEN_BUFFER_INFO info = {};
+    if (!GetConsoleScreenBufferInfo(HandleOf(stream), &info)) {
+        return 0;
+    }
+    return info.srWindow.Right - info.srWindow.Left + 1;
+}

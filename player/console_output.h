@@ -12,3 +12,7 @@ void WriteText(std::FILE* stream, const std::wstring& text);
 // True when `stream` is a character device (a console or terminal), where a
 // line redrawn in place with a carriage return makes sense.
 bool IsInteractive(std::FILE* stream);
+
+// The width in columns of the console window that `stream` writes to; 0
+// when it is no console or will not say.
+int ConsoleColumns(std::FILE* stream);

@@ -89,6 +89,7 @@ PlayerExit RunPlayer(const PlayerOptions& options)
     run.wavPath = options.wavPath;
     run.infoOnly = options.infoOnly;
     run.loop.showProgress = options.showProgress && IsInteractive(stdout);
+    run.loop.consoleColumns = ConsoleColumns(stdout);
     run.loop.looped = SettingsInForce().LoopedPlayback != 0;
     run.loop.stopRequested = &g_stopRequested;
     std::unique_ptr<PlayerBackend> backend;

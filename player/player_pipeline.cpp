@@ -16,7 +16,6 @@ using time_base::kReferencePerSecond;
 
 constexpr REFERENCE_TIME kReferencePerMillisecond = kReferencePerSecond / 1000;
 constexpr DWORD kPollMilliseconds = 200;
-constexpr int kBarWidthCharacters = 30;
 
 PlayerFailure Failure(PlayerExit exit, const std::wstring& message)
 {
@@ -188,10 +187,12 @@ PlayerFailure PlayToEnd(PlayerBackend& backend, const ModuleDescription& descrip
             ended = true;
         }
         if (options.showProgress) {
-            const std::wstring line = options.looped
-                                          ? LoopedProgressLine(mostPlayedReference, elapsedReference)
-                                          : ProgressLine(mostPlayedReference, description.durationReference,
-                                                         elapsedReference, kBarWidthCharacters);
+            // A console that will not say its width is taken as the usual 80 columns.
+            const int columns = options.consoleColumns > 0 ? options.consoleColumns : 80;
+            const std::wstring line =
+                options.looped ? LoopedProgressLine(mostPlayedReference, elapsedReference, columns)
+                               : ProgressLine(mostPlayedReference, description.durationReference,
+                                              elapsedReference, columns);
             WriteText(stdout, L"\r" + line);
         }
     }

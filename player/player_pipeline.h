@@ -24,6 +24,7 @@ struct PlaybackWatchLimits {
 
 struct RunLoopOptions {
     bool showProgress = false; // the caller has checked that the output is a console
+    int consoleColumns = 0;    // the progress line fits this; 0 or below: unknown
     bool looped = false;       // LoopedPlayback is on: the stream has no end
     const std::atomic<bool>* stopRequested = nullptr;
     PlaybackWatchLimits limits;

@@ -2,7 +2,9 @@
 
 #include "time_base.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 
 namespace {
@@ -31,29 +33,64 @@ std::wstring DurationText(REFERENCE_TIME durationReference)
     return durationReference <= 0 ? std::wstring(L"unknown") : TimeText(durationReference);
 }
 
-std::wstring ProgressLine(REFERENCE_TIME positionReference, REFERENCE_TIME durationReference,
-                          REFERENCE_TIME elapsedReference, int barWidthCharacters)
+namespace {
+
+// The longest bar a progress line draws.
+constexpr std::size_t kLongestBarCharacters = 30;
+// The least a bar is worth drawing with.
+constexpr std::size_t kShortestBarCharacters = 10;
+
+// The first of `forms` (fullest first) that leaves the terminal's last
+// column free, since a line that fills it wraps in some terminals; the last
+// form when none does.
+std::wstring Fitted(std::initializer_list<std::wstring> forms, int columns)
 {
-    int filled = 0;
-    if (durationReference > 0 && positionReference > 0) {
-        filled = positionReference >= durationReference
-                     ? barWidthCharacters
-                     : static_cast<int>(positionReference * barWidthCharacters / durationReference);
+    for (const std::wstring& form : forms) {
+        if (columns <= 0 || form.size() < static_cast<std::size_t>(columns)) {
+            return form;
+        }
     }
-    std::wstring line = L"[";
-    line.append(static_cast<std::size_t>(filled), L'#');
-    line.append(static_cast<std::size_t>(barWidthCharacters - filled), L'-');
-    const std::wstring duration = durationReference > 0 ? TimeText(durationReference) : std::wstring(L"?:??");
-    line +=
-        L"]  " + TimeText(positionReference) + L" / " + duration + L"  elapsed " + TimeText(elapsedReference);
-    return line;
+    return *(forms.end() - 1);
 }
 
-std::wstring LoopedProgressLine(REFERENCE_TIME positionReference, REFERENCE_TIME elapsedReference)
+} // namespace
+
+std::wstring ProgressLine(REFERENCE_TIME positionReference, REFERENCE_TIME durationReference,
+                          REFERENCE_TIME elapsedReference, int columns)
+{
+    const std::wstring position = TimeText(positionReference);
+    const std::wstring elapsed = L"  elapsed " + TimeText(elapsedReference);
+    if (durationReference <= 0) {
+        // No length to fill a bar towards.
+        return Fitted({position + L" played" + elapsed, position + L" played", position}, columns);
+    }
+    const std::wstring times = position + L" / " + TimeText(durationReference);
+    const std::wstring text = L"]  " + times + elapsed;
+    std::size_t barCharacters = kLongestBarCharacters;
+    if (columns > 0) {
+        const std::size_t room = static_cast<std::size_t>(columns) - 1;
+        barCharacters = room > text.size() + 1 ? std::min(barCharacters, room - text.size() - 1) : 0;
+    }
+    if (barCharacters < kShortestBarCharacters) {
+        return Fitted({times + elapsed, times, position}, columns);
+    }
+    std::size_t filled = 0;
+    if (positionReference > 0) {
+        filled = positionReference >= durationReference
+                     ? barCharacters
+                     : static_cast<std::size_t>(positionReference * static_cast<REFERENCE_TIME>(barCharacters) /
+                                                durationReference);
+    }
+    return L"[" + std::wstring(filled, L'#') + std::wstring(barCharacters - filled, L'-') + text;
+}
+
+std::wstring LoopedProgressLine(REFERENCE_TIME positionReference, REFERENCE_TIME elapsedReference,
+                                int columns)
 {
     const std::wstring played = positionReference >= 0 ? TimeText(positionReference) + L" played"
                                                        : TimeText(elapsedReference) + L" elapsed";
-    return L"  " + played + L"  (looped playback: Ctrl+C stops)";
+    return Fitted({L"  " + played + L"  (looped playback: Ctrl+C stops)", played + L"  (looped)", played},
+                  columns);
 }
 
 std::wstring HresultText(HRESULT hr)

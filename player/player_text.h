@@ -16,15 +16,21 @@ std::wstring TimeText(REFERENCE_TIME timeReference);
 // loaded without measuring its length reports none).
 std::wstring DurationText(REFERENCE_TIME durationReference);
 
-// "[#######-------------]  0:21 / 0:42  elapsed 0:22". The bar is empty when
-// the duration is unknown (0 or negative) and full from the duration on.
+// The progress line, for a terminal `columns` wide (0 or below: no limit),
+// always leaving its last column free: "[#######-----]  0:21 / 0:42  elapsed
+// 0:22" with a bar of up to 30 characters, full from the duration on; where
+// not even 10 fit, "0:21 / 0:42  elapsed 0:22", then "0:21 / 0:42", then
+// "0:21". With the duration unknown (0 or negative) there is no bar to fill:
+// "0:21 played  elapsed 0:22", "0:21 played", "0:21".
 std::wstring ProgressLine(REFERENCE_TIME positionReference, REFERENCE_TIME durationReference,
-                          REFERENCE_TIME elapsedReference, int barWidthCharacters);
+                          REFERENCE_TIME elapsedReference, int columns);
 
 // "  26:45 played  (looped playback: Ctrl+C stops)", for a stream without an
 // end, whose position runs on past the module's length; "elapsed" in place of
-// "played" when the position is unknown.
-std::wstring LoopedProgressLine(REFERENCE_TIME positionReference, REFERENCE_TIME elapsedReference);
+// "played" when the position is unknown. Narrower, "26:45 played  (looped)",
+// then "26:45 played", fitted as ProgressLine is.
+std::wstring LoopedProgressLine(REFERENCE_TIME positionReference, REFERENCE_TIME elapsedReference,
+                                int columns);
 
 // "0x80004005".
 std::wstring HresultText(HRESULT hr);
