@@ -115,6 +115,9 @@ PlayerFailure WriteWav(PlayerBackend& backend, const PlayerRun& run)
         }
         PrintHeading(description, run.shownName, L"writing " + run.wavPath + backend.Through());
         outcome = PlayToEnd(backend, description, &capture, run.loop);
+        if (FAILED(capture.WriteResult())) {
+            outcome = Failure(PlayerExit::Failed, WavWriteFailure(run.wavPath, capture.WriteResult()));
+        }
         if (outcome.exit == PlayerExit::Failed) {
             // The file is still finished, but the failure is what the user hears of.
             writer.Finish();

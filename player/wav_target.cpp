@@ -48,3 +48,16 @@ std::wstring WavCreateFailure(const std::wstring& wavPath, HRESULT hr)
     }
     return L"cannot write " + wavPath + L": " + reason + L" (" + HresultText(hr) + L")";
 }
+
+std::wstring WavWriteFailure(const std::wstring& wavPath, HRESULT hr)
+{
+    const std::wstring code = L" (" + HresultText(hr) + L")";
+    if (hr == HRESULT_FROM_WIN32(ERROR_FILE_TOO_LARGE)) {
+        return wavPath + L" has reached 4 GiB, the most a WAV file can hold: it is finished with what fits" +
+               code;
+    }
+    if (hr == HRESULT_FROM_WIN32(ERROR_DISK_FULL) || hr == HRESULT_FROM_WIN32(ERROR_HANDLE_DISK_FULL)) {
+        return L"cannot write " + wavPath + L": the disk is full" + code;
+    }
+    return L"cannot write " + wavPath + code;
+}
