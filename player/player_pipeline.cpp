@@ -5,6 +5,7 @@
 #include "player_text.h"
 #include "registered_source.h"
 #include "run_settings.h"
+#include "shown_title.h"
 #include "wav_file_writer.h"
 #include "wav_target.h"
 
@@ -22,10 +23,11 @@ PlayerFailure Failure(PlayerExit exit, const std::wstring& message)
     return PlayerFailure{exit, message};
 }
 
-// The source's title, else the file's name.
+// The source's title without its padding, else the file's name.
 std::wstring TitleOf(const ModuleDescription& description, const std::wstring& shownName)
 {
-    return description.title.empty() ? FileNameOf(shownName) : description.title;
+    const std::wstring title = ShownTitle(description.title);
+    return title.empty() ? FileNameOf(shownName) : title;
 }
 
 void PrintInfo(const ModuleDescription& description, const std::wstring& shownName)

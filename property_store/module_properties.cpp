@@ -2,6 +2,7 @@
 
 #include "bounded_length.h"
 #include "module_readers.h"
+#include "shown_title.h"
 #include "time_base.h"
 
 #include <dumb.h>
@@ -30,7 +31,7 @@ std::wstring WideFromAnsi(const char* text)
 std::wstring TitleOf(DUH* duh)
 {
     const char* title = duh_get_tag(duh, "TITLE");
-    return title != nullptr ? WindowsTextFromModuleText(title) : std::wstring();
+    return title != nullptr ? ShownTitle(WindowsTextFromModuleText(title)) : std::wstring();
 }
 
 std::wstring SongMessageOf(DUH* duh)

@@ -411,7 +411,7 @@ TEST_F(Player, DescribesTitleDurationFormatSongMessageAndSettings)
 {
     module_writer::ModuleDescription description =
         module_writer::SimpleModule(ModuleFormat::It, 16, 6, 125); // 1.92 s
-    description.title = "Described";
+    description.title = "Described   "; // padded, as trackers store titles
     description.songMessage = "First line\r\rSecond line\r";
     const std::string module = module_writer::WriteModuleFile(description, folder_.Path(), "described.it");
 
