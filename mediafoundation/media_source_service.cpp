@@ -4,6 +4,7 @@
 #include "module_media_source.h"
 #include "module_properties.h"
 #include "module_property_store.h"
+#include "shown_title.h"
 #include "time_base.h"
 
 #include <mfapi.h>
@@ -48,7 +49,7 @@ HRESULT ModuleMediaSource::CreatePropertyStore(REFIID riid, void** ppv) const
         // What the property handler gives for the same file; the length is
         // the one the load measured (none when it measured none).
         ModuleProperties properties;
-        properties.Title = WithWindowsLineBreaks(playback_.Title());
+        properties.Title = ShownTitle(WithWindowsLineBreaks(playback_.Title()));
         properties.Comment = WithWindowsLineBreaks(playback_.SongMessage());
         const std::int32_t lengthModule = playback_.LengthModule();
         if (lengthModule >= 0) {

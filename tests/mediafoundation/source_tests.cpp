@@ -423,6 +423,7 @@ INSTANTIATE_TEST_SUITE_P(
         PropertyStoreCase{"it_with_message", ModuleFormat::It, "Stored tune", "Line one\rLine two", true},
         PropertyStoreCase{"it_title_with_line_break", ModuleFormat::It, "Stored\rtune", "", true},
         PropertyStoreCase{"xm", ModuleFormat::Xm, "Stored tune", "", true},
+        PropertyStoreCase{"it_title_padded_with_blanks", ModuleFormat::It, "Padded    ", "", true},
         PropertyStoreCase{"s3m_unmeasured", ModuleFormat::S3m, "Stored tune", "", false}),
     [](const ::testing::TestParamInfo<PropertyStoreCase>& info) { return info.param.name; });
 
