@@ -32,6 +32,19 @@ struct FormatLimits {
     int maxNote;
 };
 
+// An order as IT and S3M store it: the pattern number, 254 for a skip
+// marker, 255 for an end marker.
+inline unsigned StoredOrder(int order)
+{
+    if (order == kSkipOrder) {
+        return 254;
+    }
+    if (order == kEndOrder) {
+        return 255;
+    }
+    return static_cast<unsigned>(order);
+}
+
 // What every format checks; each writer adds its own rules.
 void CheckDescription(const ModuleDescription& description, const FormatLimits& limits);
 
