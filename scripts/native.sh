@@ -10,6 +10,10 @@
 #       full silent run: the streaming benchmark's modules, the fuzzer's seeds
 #       and regression inputs, and any modules or folders named (a fuzz
 #       corpus, say); exits nonzero on a difference
+#   scripts/native.sh --songs
+#       the songs found in modules that hold several, against each case's
+#       songs and libopenmpt's song search (x86-64 only); exits nonzero on an
+#       unexplained difference
 #   scripts/native.sh --benchmark [MODULE|FOLDER ...]
 #       the load of each of the streaming benchmark's modules and of those
 #       named, with its length, against libopenmpt's (x86-64 only)
@@ -24,18 +28,19 @@ while [ $# -gt 0 ]; do
     case "$1" in
         --sameness) mode=sameness; shift ;;
         --benchmark) mode=benchmark; shift ;;
+        --songs) mode=songs; shift ;;
         --bits) bits=$2; shift 2 ;;
         --*) echo "native: unknown argument $1" >&2; exit 2 ;;
         *) break ;;
     esac
 done
 case "$mode" in
-    sameness|benchmark) ;;
-    *) echo "usage: $0 [--bits 32|64] --sameness|--benchmark [MODULE|FOLDER ...]" >&2; exit 2 ;;
+    sameness|benchmark|songs) ;;
+    *) echo "usage: $0 [--bits 32|64] --sameness|--songs|--benchmark [MODULE|FOLDER ...]" >&2; exit 2 ;;
 esac
 case "$bits" in 32|64) ;; *) echo "native: --bits is 32 or 64" >&2; exit 2 ;; esac
-if [ "$mode" = benchmark ] && [ "$bits" != 64 ]; then
-    echo "native: the benchmark is x86-64 only (libopenmpt is)" >&2
+if [ "$mode" != sameness ] && [ "$bits" != 64 ]; then
+    echo "native: --$mode is x86-64 only (libopenmpt is)" >&2
     exit 2
 fi
 
@@ -60,4 +65,6 @@ case "$mode" in
         "$build/length_sameness" "$scratch" "$scratch/fuzz-inputs" "$@" ;;
     benchmark)
         "$build/load_benchmark" "$scratch" "$@" ;;
+    songs)
+        "$build/song_reference" ;;
 esac
