@@ -107,6 +107,11 @@ BOOL PlaybackState::AdoptModule(DuhHandle duh)
     Length = duh_get_length(Duh.get());
     SamplesDelivered = 0;
     EndPositionModule = -1;
+    songs_.clear();
+    songsFound_ = false;
+    chosenSong_ = 0;
+    playingSong_ = 0;
+    songOffsetModule_ = 0;
     return TRUE;
 }
 
@@ -162,6 +167,10 @@ void PlaybackState::RestartAt(REFERENCE_TIME positionReference)
     EndPositionModule = -1;
     Discontinuity = 1;
     SamplesDelivered = 0;
+    if (OnSongPath()) {
+        RestartSongsAt(positionModule);
+        return;
+    }
     if (Settings.LoopedPlayback != 0 || Loaded == 0) {
         Renderer.reset(StartRenderer(positionModule));
         ArmEndOfModule(Renderer.get());
@@ -205,6 +214,9 @@ std::int32_t PlaybackState::ModulePosition() const
     if (!Renderer) {
         return EndPositionModule;
     }
+    if (OnSongPath()) {
+        return SongPosition();
+    }
     const std::int32_t positionModule = duh_sigrenderer_get_position(Renderer.get());
     // Each frame's step in module time is rounded, so the position at the end
     // may pass the measured length by a few milliseconds.
@@ -231,11 +243,21 @@ std::int32_t PlaybackState::RenderBlock(void* buffer, std::int32_t capacityBytes
     // mixes at unity and the rest of the gain is applied to its mix, so that
     // very large volumes clip.
     constexpr float kLargestGainDumbMixes = 2.0f;
-    const std::int32_t framesRendered =
-        std::fabs(VolumeFactor) <= kLargestGainDumbMixes
-            ? duh_render(Renderer.get(), Bits, unsignedOutput, VolumeFactor, Delta, framesAsked, buffer)
-            : RenderAmplified(Renderer.get(), Bits, unsignedOutput, VolumeFactor > 0 ? 1.0f : -1.0f,
-                              std::fabs(VolumeFactor), Delta, framesAsked, buffer);
+    auto render = [&](std::int32_t frames, void* into) -> std::int32_t {
+        return std::fabs(VolumeFactor) <= kLargestGainDumbMixes
+                   ? duh_render(Renderer.get(), Bits, unsignedOutput, VolumeFactor, Delta, frames, into)
+                   : RenderAmplified(Renderer.get(), Bits, unsignedOutput, VolumeFactor > 0 ? 1.0f : -1.0f,
+                                     std::fabs(VolumeFactor), Delta, frames, into);
+    };
+    std::int32_t framesRendered = std::max<std::int32_t>(render(framesAsked, buffer), 0);
+    // In a row of all songs, the next one fills the block on from where the
+    // one playing ended.
+    while (framesRendered < framesAsked && chosenSong_ == kAllSongs && StartNextSong()) {
+        framesRendered +=
+            std::max<std::int32_t>(render(framesAsked - framesRendered,
+                                          static_cast<std::uint8_t*>(buffer) + framesRendered * BlockAlign()),
+                                   0);
+    }
     if (framesRendered <= 0) {
         return 0;
     }

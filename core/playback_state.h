@@ -26,6 +26,7 @@
 #include "critical_section.h"
 #include "dumb_handles.h"
 #include "filter_settings.h"
+#include "module_songs.h"
 #include "rendered_block.h"
 #include "time_base.h"
 
@@ -35,6 +36,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 class PlaybackState {
 public:
@@ -110,6 +112,30 @@ public:
     // unchanged. Caller holds Lock and has found Loaded to be 1.
     std::int32_t RenderBlock(void* buffer, std::int32_t capacityBytes, RenderedBlock& block);
 
+    // Songs: a module may hold several (module_songs.h). Every load plays the
+    // first as the module plays by itself; a front end that offers the others
+    // finds them and chooses one, or all of them in a row.
+    static constexpr std::int32_t kAllSongs = -1;
+
+    // The held module's songs, found once per load (every song measured: a
+    // few milliseconds for most modules, about a second at worst). Empty
+    // before a load and for a module DUMB finds none in. Takes Lock.
+    std::vector<ModuleSong> Songs();
+
+    // Plays `song` (an index into Songs(), or kAllSongs: each song to its end,
+    // one after another) from its start, as a fresh load does: Length becomes
+    // its length (all songs: their sum) and positions count from its start.
+    // LoopedPlayback loops a single song, as it loops the module; all songs
+    // in a row play once. S_OK; E_INVALIDARG for a song the module lacks, and
+    // E_UNEXPECTED before a load, the choice then unchanged. Takes Lock.
+    HRESULT ChooseSong(std::int32_t song);
+
+    // The song chosen (0 until one is), and the song playing at the
+    // position: the chosen one, or in a row of all songs the one the
+    // position falls in. Caller holds Lock.
+    std::int32_t ChosenSong() const { return chosenSong_; }
+    std::int32_t SongPlaying() const { return playingSong_; }
+
     // DUMB mixes a block in a buffer of its own, 4 bytes a sample, sized in
     // 32 bits: hundreds of MiB of it cannot be had (which would read as the
     // end of the module), and from 2^30 samples on the size wraps. A larger
@@ -165,4 +191,23 @@ private:
     // Installs DUMB's terminate callback for the first loop and for XM speed
     // 0, unless LoopedPlayback is on. Caller holds Lock.
     void ArmEndOfModule(DUH_SIGRENDERER* renderer) const;
+
+    // The song path, taken once a song other than the first or all songs are
+    // chosen (the first alone plays as the module does). Caller holds Lock.
+    bool OnSongPath() const { return chosenSong_ == kAllSongs || chosenSong_ > 0; }
+    void FindSongsOnce();
+    void RestartSongsAt(std::int32_t positionModule);
+    // Starts song `index` `positionModule` into it; false when it cannot or
+    // it ends before then (EndPositionModule then set). Caller holds Lock.
+    bool StartSong(std::int32_t index, std::int32_t positionModule);
+    // In a row of all songs, the next song from its start once the one
+    // playing has ended; false after the last. Caller holds Lock.
+    bool StartNextSong();
+    std::int32_t SongPosition() const;
+
+    std::vector<ModuleSong> songs_;
+    bool songsFound_ = false;
+    std::int32_t chosenSong_ = 0;
+    std::int32_t playingSong_ = 0;
+    std::int32_t songOffsetModule_ = 0; // where the song playing starts in a row of all songs
 };
