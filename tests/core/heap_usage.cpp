@@ -28,3 +28,15 @@ std::size_t HeapBytesInUse()
     }
     return total;
 }
+
+std::ptrdiff_t HeapGrowthOver(const std::function<void()>& scenario, int repeats, int settlingRuns)
+{
+    for (int i = 0; i < settlingRuns; ++i) {
+        scenario();
+    }
+    const std::size_t before = HeapBytesInUse();
+    for (int i = 0; i < repeats; ++i) {
+        scenario();
+    }
+    return static_cast<std::ptrdiff_t>(HeapBytesInUse()) - static_cast<std::ptrdiff_t>(before);
+}

@@ -13,16 +13,9 @@ constexpr int kRepeats = 100;
 
 class Leaks : public PlaybackTest {
 protected:
-    // Growth in heap bytes over kRepeats runs of `scenario`, after one run
-    // that lets lazily made state (stdio, locale, caches) settle.
-    std::ptrdiff_t GrowthOver(const std::function<void()>& scenario)
+    static std::ptrdiff_t GrowthOver(const std::function<void()>& scenario)
     {
-        scenario();
-        const std::size_t before = HeapBytesInUse();
-        for (int i = 0; i < kRepeats; ++i) {
-            scenario();
-        }
-        return static_cast<std::ptrdiff_t>(HeapBytesInUse()) - static_cast<std::ptrdiff_t>(before);
+        return HeapGrowthOver(scenario, kRepeats);
     }
 };
 

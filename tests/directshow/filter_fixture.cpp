@@ -1,6 +1,7 @@
 #include "filter_fixture.h"
 
-#include <dumb.h>
+#include "dumb_reference.h"
+
 #include <uuids.h>
 
 #include <algorithm>
@@ -201,53 +202,23 @@ ComPtr<IMediaSeeking> GrabberChain::GraphSeeking()
     return seeking;
 }
 
-namespace {
-
-DUH* LoadWithDumb(const char* path)
-{
-    dumb_register_stdfiles();
-    using Loader = DUH* (*)(const char*);
-    for (Loader loader : {&dumb_load_it, &dumb_load_xm, &dumb_load_s3m, &dumb_load_mod}) {
-        if (DUH* duh = loader(path)) {
-            return duh;
-        }
-    }
-    return nullptr;
-}
-
-} // namespace
-
 DirectRender RenderWithDumb(const std::string& ansiPath, int bits, int channels, int sampleRate,
                             long blockFrames, long startModule)
 {
-    DirectRender result;
-    DUH* duh = LoadWithDumb(ansiPath.c_str());
-    EXPECT_NE(duh, nullptr) << ansiPath;
-    DUH_SIGRENDERER* renderer = duh_start_sigrenderer(duh, 0, channels, startModule);
-    DUMB_IT_SIGRENDERER* itRenderer = duh_get_it_sigrenderer(renderer);
-    dumb_it_set_loop_callback(itRenderer, &dumb_it_callback_terminate, nullptr);
-    dumb_it_set_xm_speed_zero_callback(itRenderer, &dumb_it_callback_terminate, nullptr);
-    const long blockBytes = blockFrames * channels * bits / 8;
-    std::vector<BYTE> block(static_cast<size_t>(blockBytes));
-    for (;;) {
-        const long frames = duh_render(renderer, bits, bits == 8 ? 1 : 0, 1.0f,
-                                       static_cast<float>(65536.0 / sampleRate), blockFrames, block.data());
-        if (frames <= 0) {
-            break;
-        }
-        result.bytes.insert(result.bytes.end(), block.begin(), block.begin() + frames * channels * bits / 8);
-        result.positionsAfterBlocks.push_back(duh_sigrenderer_get_position(renderer));
-    }
-    duh_end_sigrenderer(renderer);
-    unload_duh(duh);
-    return result;
+    fixtures::DumbReferenceSettings settings;
+    settings.bits = bits;
+    settings.channels = channels;
+    settings.sampleRate = sampleRate;
+    settings.blockFrames = blockFrames;
+    settings.startModule = startModule;
+    fixtures::DumbReference reference = fixtures::RenderWithDumbReference(ansiPath, settings);
+    EXPECT_TRUE(reference.loaded) << "DUMB does not load " << ansiPath;
+    return {std::move(reference.bytes), std::move(reference.positionsAfterBlocks)};
 }
 
 long MeasuredLength(const std::string& ansiPath)
 {
-    DUH* duh = LoadWithDumb(ansiPath.c_str());
-    EXPECT_NE(duh, nullptr) << ansiPath;
-    const long length = duh_get_length(duh);
-    unload_duh(duh);
+    const long length = fixtures::DumbMeasuredLength(ansiPath);
+    EXPECT_GE(length, 0) << "DUMB does not load " << ansiPath;
     return length;
 }

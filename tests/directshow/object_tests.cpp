@@ -5,6 +5,7 @@
 #include "filter_fixture.h"
 #include "heap_usage.h"
 #include "module_source_filter_clsid.h"
+#include "pcm_comparison.h"
 #include "recording_sink.h"
 
 #include <uuids.h>
@@ -162,9 +163,12 @@ TEST_F(FilterTest, StaysASourceInEveryState)
     ComPtr<IAMFilterMiscFlags> flags;
     ASSERT_EQ(source.As(&flags), S_OK);
     EXPECT_EQ(flags->GetMiscFlags(), 2u);
-    chain.graph.control->Pause();
+    // S_FALSE: the graph completes the change asynchronously.
+    const HRESULT paused = chain.graph.control->Pause();
+    EXPECT_TRUE(paused == S_OK || paused == S_FALSE) << std::hex << paused;
     EXPECT_EQ(flags->GetMiscFlags(), 2u);
-    chain.graph.control->Run();
+    const HRESULT running = chain.graph.control->Run();
+    EXPECT_TRUE(running == S_OK || running == S_FALSE) << std::hex << running;
     EXPECT_EQ(flags->GetMiscFlags(), 2u);
     EXPECT_EQ(chain.graph.control->Stop(), S_OK);
 }
@@ -563,7 +567,7 @@ TEST_F(FilterTest, ALoadWhileRunningPlaysTheNewModule)
         PlayedFromLast(chain.collector, [](const SinkEvent& sample) { return sample.start == 0; });
     ASSERT_TRUE(played.found);
     EXPECT_EQ(played.first.mediaStart, 0);
-    EXPECT_TRUE(played.bytes == RenderWithDumb(AnsiPath(shorter), 16, 2, 44100, 4096).bytes)
+    EXPECT_TRUE(fixtures::SamePcm(played.bytes, RenderWithDumb(AnsiPath(shorter), 16, 2, 44100, 4096).bytes))
         << "not the new module from its start";
 }
 
@@ -583,7 +587,9 @@ TEST_F(FilterTest, SettingsAreWrittenBackWhenTheLastReferenceGoes)
         SetSetting("Volume", 7);
         ComPtr<IEnumPins> pins;
         EXPECT_EQ(source->EnumPins(pins.Receive()), S_OK);
-        EXPECT_EQ(SettingsKeySandbox::ReadValue("Volume")->data[0], 7);
+        const auto volume = SettingsKeySandbox::ReadValue("Volume");
+        ASSERT_TRUE(volume.has_value() && !volume->data.empty()) << "Volume is gone from the key";
+        EXPECT_EQ(volume->data[0], 7);
     }
     // ...and its own settings, bounded, once it has gone with every reference.
     const struct {
@@ -648,16 +654,9 @@ TEST_F(FilterTest, NothingLeaksOverManyLives)
     // Wine's filter graph keeps a few bytes of its own for every graph made;
     // that much is allowed for.
     const auto graphLife = [] { Graph graph; };
+    // Lazily made state (COM's caches, the module heap) settles in the first lives.
     const auto growthOver = [](const std::function<void()>& life, int repeats) {
-        // Lazily made state (COM's caches, the module heap) settles in the first lives.
-        for (int i = 0; i < 3; ++i) {
-            life();
-        }
-        const std::size_t before = HeapBytesInUse();
-        for (int i = 0; i < repeats; ++i) {
-            life();
-        }
-        return static_cast<std::ptrdiff_t>(HeapBytesInUse()) - static_cast<std::ptrdiff_t>(before);
+        return HeapGrowthOver(life, repeats, 3);
     };
     constexpr int kRepeats = 30;
     const std::ptrdiff_t wineGraphs = growthOver(graphLife, kRepeats);

@@ -4,6 +4,7 @@
 // marked as a discontinuity, and in time the end of the stream.
 #include "filter_fixture.h"
 #include "holding_sink.h"
+#include "pcm_comparison.h"
 #include "recording_sink.h"
 
 #include <uuids.h>
@@ -199,11 +200,17 @@ TEST_F(SeekingStreams, ManySeeksInQuickSuccessionEachLeaveAWellFormedStream)
         SCOPED_TRACE(segments);
         ASSERT_LT(segments, returned.size());
         const LONGLONG position = returned[segments++];
-        if (i + 1 < events.size() && events[i + 1].kind == SinkEvent::Kind::Sample) {
-            EXPECT_TRUE(events[i + 1].discontinuity);
-            EXPECT_EQ(events[i + 1].start, 0);
-            EXPECT_EQ(events[i + 1].mediaStart, position);
+        // A later seek may flush before any sample of this segment came;
+        // the last segment must have its samples.
+        ASSERT_LT(i + 1, events.size()) << "nothing after the last new segment";
+        const SinkEvent& next = events[i + 1];
+        if (next.kind == SinkEvent::Kind::BeginFlush && segments < returned.size()) {
+            continue;
         }
+        ASSERT_EQ(next.kind, SinkEvent::Kind::Sample) << "after the new segment at " << position;
+        EXPECT_TRUE(next.discontinuity);
+        EXPECT_EQ(next.start, 0);
+        EXPECT_EQ(next.mediaStart, position);
     }
     EXPECT_EQ(segments, returned.size());
     for (size_t i = 1; i < events.size(); ++i) {
@@ -308,7 +315,7 @@ protected:
         const DirectRender direct =
             RenderWithDumb(AnsiPath(path_), 16, 2, 44100, 4096, ModuleTimeOf(requested));
         EXPECT_EQ(played.bytes.size(), direct.bytes.size());
-        EXPECT_TRUE(played.bytes == direct.bytes) << "not the module from the new position";
+        EXPECT_TRUE(fixtures::SamePcm(played.bytes, direct.bytes)) << "not the module from the new position";
     }
 
     // Seeks `chain` through the graph to 0.8 s and plays on to EC_COMPLETE

@@ -1,6 +1,7 @@
 // Streaming: the media type the pin offers, the buffers it asks for, and what
 // arrives downstream when a module plays to its end.
 #include "filter_fixture.h"
+#include "pcm_comparison.h"
 #include "recording_sink.h"
 
 #include <uuids.h>
@@ -111,7 +112,7 @@ TEST_F(Streaming, PlaysToTheEndExactlyAsDumbRendersIt)
         const std::vector<BYTE> played = chain.collector.Bytes();
         ASSERT_GT(direct.bytes.size(), 0u);
         EXPECT_EQ(played.size(), direct.bytes.size());
-        EXPECT_TRUE(played == direct.bytes) << "the PCM differs from DUMB's";
+        EXPECT_TRUE(fixtures::SamePcm(played, direct.bytes)) << "the PCM differs from DUMB's";
 
         // Every buffer is full but the last; sample times count frames, media
         // times follow the renderer's position times 152.
@@ -151,7 +152,8 @@ TEST_F(Streaming, XmS3mAndModPlayToTheEndToo)
         GrabberChain chain(source.Get(), false);
         ASSERT_EQ(chain.Connected(), S_OK);
         ASSERT_TRUE(chain.PlayToEnd(10000));
-        EXPECT_TRUE(chain.collector.Bytes() == RenderWithDumb(AnsiPath(path), 16, 2, 44100, 4096).bytes);
+        EXPECT_TRUE(fixtures::SamePcm(chain.collector.Bytes(),
+                                      RenderWithDumb(AnsiPath(path), 16, 2, 44100, 4096).bytes));
     }
 }
 
@@ -267,7 +269,8 @@ TEST_F(Streaming, BufferSizeZeroOrBelowPlaysTheDefaultBlocksWhereDownstreamAsksF
         const std::vector<SinkEvent> samples = chain.collector.Samples();
         ASSERT_FALSE(samples.empty());
         EXPECT_EQ(samples.front().lengthBytes, 4096 * 4);
-        EXPECT_TRUE(chain.collector.Bytes() == RenderWithDumb(AnsiPath(path), 16, 2, 44100, 4096).bytes);
+        EXPECT_TRUE(fixtures::SamePcm(chain.collector.Bytes(),
+                                      RenderWithDumb(AnsiPath(path), 16, 2, 44100, 4096).bytes));
     }
 }
 

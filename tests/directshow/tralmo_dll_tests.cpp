@@ -2,6 +2,7 @@
 // by plain CoCreateInstance in either apartment, and when it may be unloaded.
 #include "module_source_filter_clsid.h"
 #include "module_writer.h"
+#include "process_threads.h"
 #include "program_run.h"
 #include "settings_key.h"
 #include "temp_folder.h"
@@ -14,6 +15,7 @@
 
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -226,6 +228,8 @@ TEST_F(ComServer, ReleasedWhileItsCheckpointsAreMadeLetsTheDllGo)
     ASSERT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK);
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
+        const std::vector<DWORD> threadsBefore = fixtures::ThreadsOfThisProcess();
+        std::vector<DWORD> ours;
         {
             const LoadedDll dll;
             const auto getClassObject = dll.Export<GetClassObjectEntry>("DllGetClassObject");
@@ -242,12 +246,16 @@ TEST_F(ComServer, ReleasedWhileItsCheckpointsAreMadeLetsTheDllGo)
                 S_OK);
             factory->Release();
             EXPECT_EQ(source->Load(path.c_str(), nullptr), S_OK);
+            // The checkpoint thread, and any other the load made.
+            ours = fixtures::ThreadsAddedSince(threadsBefore, fixtures::ThreadsOfThisProcess());
             source->Release();
             EXPECT_EQ(canUnloadNow(), S_OK);
         }
         EXPECT_EQ(GetModuleHandleW(L"tralmo.dll"), nullptr) << "the DLL is unloaded";
-        // A thread left running in the unloaded DLL would fault meanwhile.
-        Sleep(200);
+        for (DWORD id : ours) {
+            EXPECT_FALSE(fixtures::ThreadOfThisProcessExists(id))
+                << "thread " << id << " is left after the DLL went";
+        }
     }
     CoUninitialize();
 }

@@ -11,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
 #include <string>
 #include <tuple>
@@ -51,7 +50,7 @@ std::int64_t Play(PlaybackState& state, std::int64_t maxFrames)
 
 struct CoreRun {
     BOOL loaded = FALSE;
-    double loadSeconds = 0.0;
+    WorkTime load;
     std::int32_t lengthModule = 0;
     std::int64_t framesPlayed = 0;
 };
@@ -62,9 +61,9 @@ CoreRun LoadAndPlay(const std::string& path)
     CoreRun run;
     PlaybackState state;
     state.InitPlayback();
-    const auto start = std::chrono::steady_clock::now();
+    const WorkClock clock;
     run.loaded = state.LoadModule(path.c_str());
-    run.loadSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    run.load = clock.Elapsed();
     run.lengthModule = state.Length;
     if (run.loaded) {
         run.framesPlayed = Play(state, kFramesPlayed);
@@ -99,7 +98,8 @@ TEST_P(HostileThroughCore, LoadModuleRefusesOrPlaysWithoutOutputFilesOrDelay)
         EXPECT_GT(run.framesPlayed, 0);
         EXPECT_EQ(run.lengthModule < 0, !measured) << run.lengthModule;
     }
-    EXPECT_LT(run.loadSeconds, kFewSeconds);
+    EXPECT_LT(run.load.cpuSeconds, kFewCpuSeconds);
+    EXPECT_LT(run.load.wallSeconds, kHangSeconds) << "the load hangs";
     EXPECT_EQ(seen.printed, "");
     EXPECT_TRUE(seen.filesMade.empty()) << seen.filesMade.front();
 }
@@ -130,7 +130,8 @@ TEST_F(HostileCore, ModulesThatNeverEndAreMeasuredForHoursInAFewSeconds)
         EXPECT_TRUE(run.loaded) << name;
         EXPECT_GT(run.lengthModule, kOneHourModule) << name;
         EXPECT_LE(run.lengthModule, module_writer::kLongestMeasuredLengthModule) << name;
-        EXPECT_LT(run.loadSeconds, kFewSeconds) << name;
+        EXPECT_LT(run.load.cpuSeconds, kFewCpuSeconds) << name;
+        EXPECT_LT(run.load.wallSeconds, kHangSeconds) << name << ": the load hangs";
         EXPECT_GE(run.framesPlayed, kFramesPlayed + kFramesPlayed / 3) << name << ": plays on";
     }
 }
@@ -151,15 +152,9 @@ TEST_F(HostileCore, NoCaseLeavesMemoryBehind)
             }
         }
     };
-    everyCase(); // lets lazily made state (stdio, DUMB's tables) settle
     constexpr int kRepeats = 3;
-    const std::size_t before = HeapBytesInUse();
-    for (int i = 0; i < kRepeats; ++i) {
-        everyCase();
-    }
-    const std::ptrdiff_t growth =
-        static_cast<std::ptrdiff_t>(HeapBytesInUse()) - static_cast<std::ptrdiff_t>(before);
-    EXPECT_LT(growth, kRepeats) << "bytes left behind over " << kRepeats << " rounds of every case";
+    EXPECT_LT(HeapGrowthOver(everyCase, kRepeats), kRepeats)
+        << "bytes left behind over " << kRepeats << " rounds of every case";
 }
 
 } // namespace

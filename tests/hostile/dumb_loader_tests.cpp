@@ -79,7 +79,8 @@ TEST_P(HostileThroughDumb, IsRefusedOrPlaysWithoutOutputFilesOrDelay)
     }
     EXPECT_EQ(seen.printed, "");
     EXPECT_TRUE(seen.filesMade.empty()) << seen.filesMade.front();
-    EXPECT_LT(seen.seconds, 2 * kFewSeconds) << "eight loads and their rendering";
+    EXPECT_LT(seen.time.cpuSeconds, 2 * kFewCpuSeconds) << "eight loads and their rendering";
+    EXPECT_LT(seen.time.wallSeconds, kHangSeconds) << "eight loads and their rendering hang";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, HostileThroughDumb, ::testing::ValuesIn(module_writer::HostileModules()),

@@ -5,11 +5,11 @@
 #include "filter_fixture.h"
 #include "hostile_modules.h"
 #include "observation.h"
+#include "pcm_comparison.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -51,14 +51,14 @@ TEST_P(HostileThroughFilter, LoadFailsOrTheGraphPlaysWithoutOutputFilesOrDelay)
     ASSERT_EQ(filter.As(&source), S_OK);
 
     HRESULT loaded = E_UNEXPECTED;
-    double loadSeconds = 0.0;
+    WorkTime load;
     HRESULT connected = E_UNEXPECTED;
     bool ended = false;
     size_t samples = 0;
     const Observation seen = Observe([&] {
-        const auto start = std::chrono::steady_clock::now();
+        const WorkClock clock;
         loaded = source->Load(path.c_str(), nullptr);
-        loadSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        load = clock.Elapsed();
         if (FAILED(loaded)) {
             return;
         }
@@ -79,7 +79,8 @@ TEST_P(HostileThroughFilter, LoadFailsOrTheGraphPlaysWithoutOutputFilesOrDelay)
         EXPECT_TRUE(ended) << samples << " samples";
         EXPECT_GT(samples, 0u);
     }
-    EXPECT_LT(loadSeconds, kFewSeconds);
+    EXPECT_LT(load.cpuSeconds, kFewCpuSeconds);
+    EXPECT_LT(load.wallSeconds, kHangSeconds) << "the load hangs";
     EXPECT_EQ(seen.printed, "");
     EXPECT_TRUE(seen.filesMade.empty()) << seen.filesMade.front();
 }
@@ -153,9 +154,9 @@ TEST_F(TwoFiltersAtOnce, GiveTheSamePcmAsEachAlone)
         firstTogether = LoadAndPlay(first, &ready);
         other.join();
         EXPECT_TRUE(firstTogether.ended && secondTogether.ended) << "round " << round;
-        EXPECT_TRUE(firstTogether.pcm == firstAlone.pcm)
+        EXPECT_TRUE(fixtures::SamePcm(firstTogether.pcm, firstAlone.pcm))
             << "round " << round << ": the first module's PCM differs";
-        EXPECT_TRUE(secondTogether.pcm == secondAlone.pcm)
+        EXPECT_TRUE(fixtures::SamePcm(secondTogether.pcm, secondAlone.pcm))
             << "round " << round << ": the second module's PCM differs";
     }
 }

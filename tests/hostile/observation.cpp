@@ -14,6 +14,26 @@
 
 namespace {
 
+double WallSeconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+double ThreadCpuSeconds()
+{
+    FILETIME created;
+    FILETIME exited;
+    FILETIME kernel;
+    FILETIME user;
+    if (!GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user)) {
+        throw std::runtime_error("cannot read the thread's CPU time");
+    }
+    const auto ticks = [](const FILETIME& time) {
+        return (static_cast<unsigned long long>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+    };
+    return static_cast<double>(ticks(kernel) + ticks(user)) / 1e7;
+}
+
 std::vector<std::string> FilesIn(const std::string& folder)
 {
     std::vector<std::string> names;
@@ -98,6 +118,13 @@ private:
 
 } // namespace
 
+WorkClock::WorkClock() : wallStart_(WallSeconds()), cpuStart_(ThreadCpuSeconds()) {}
+
+WorkTime WorkClock::Elapsed() const
+{
+    return {WallSeconds() - wallStart_, ThreadCpuSeconds() - cpuStart_};
+}
+
 Observation Observe(const std::function<void()>& work)
 {
     const fixtures::TempFolder working;
@@ -110,9 +137,9 @@ Observation Observe(const std::function<void()>& work)
         const WorkingFolder inWorkingFolder(working.Path());
         const Redirection out(1, STD_OUTPUT_HANDLE, outPath);
         const Redirection err(2, STD_ERROR_HANDLE, errPath);
-        const auto start = std::chrono::steady_clock::now();
+        const WorkClock clock;
         work();
-        observation.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        observation.time = clock.Elapsed();
     }
     observation.printed = Contents(outPath) + Contents(errPath);
     observation.filesMade = FilesIn(working.Path());

@@ -427,7 +427,7 @@ INSTANTIATE_TEST_SUITE_P(
 // The x86 DLL in this installer is not a DLL: its regsvr32 cannot load it.
 TEST_F(Installer, FailsWhenADllCannotBeRegisteredAndLeavesNothing)
 {
-    EXPECT_NE(RunSetup(TRALMO_SETUP_UNLOADABLE_UNIX_PATH), 0u);
+    EXPECT_EQ(RunSetup(TRALMO_SETUP_UNLOADABLE_UNIX_PATH), 2u) << "2: a DLL could not be registered";
 
     ExpectRemoved();
 }

@@ -3,12 +3,10 @@
 // loads), cancellation while a slow stream is being read, and its arguments.
 // Every test ends with nothing of ours alive.
 #include "byte_stream_handler_clsid.h"
-#include "byte_stream_handler_entries.h"
 #include "completion_callback.h"
 #include "hostile_modules.h"
 #include "mf_declarations.h"
 #include "mf_test_fixture.h"
-#include "registry_entries.h"
 #include "test_byte_stream.h"
 
 #include <mfapi.h>
@@ -299,17 +297,16 @@ TEST_P(HandlerByMimeType, IsWhatTheResolverPicksForAStreamOfThatType)
     EXPECT_EQ(type, MF_OBJECT_MEDIASOURCE);
     ComPtr<IMFMediaSource> source;
     ASSERT_EQ(object->QueryInterface(IID_IMFMediaSource, source.ReceiveVoid()), S_OK);
+    EXPECT_TRUE(IsMadeByTralmoMf(source.Get()))
+        << "the resolver picked another handler's source for " << mimeType;
     EXPECT_EQ(source->Shutdown(), S_OK);
 }
 
-std::vector<const char*> HandlerMimeTypes()
-{
-    std::vector<const char*> types = {registry_entries::kContentType};
-    types.insert(types.end(), std::begin(kByteStreamHandlerMimeTypes), std::end(kByteStreamHandlerMimeTypes));
-    return types;
-}
+// Spelt out rather than taken from the registration's own list.
+const char* const kHandlerMimeTypes[] = {"audio/mod", "audio/x-it", "audio/x-xm", "audio/x-s3m",
+                                         "audio/x-mod"};
 
-INSTANTIATE_TEST_SUITE_P(MimeTypes, HandlerByMimeType, ::testing::ValuesIn(HandlerMimeTypes()),
+INSTANTIATE_TEST_SUITE_P(MimeTypes, HandlerByMimeType, ::testing::ValuesIn(kHandlerMimeTypes),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                              std::string name = info.param;
                              std::replace_if(

@@ -2,6 +2,7 @@
 
 #include "byte_stream_handler_clsid.h"
 #include "byte_stream_handler_entries.h"
+#include "dumb_reference.h"
 #include "guid_string.h"
 #include "module_extensions.h"
 #include "program_run.h"
@@ -13,10 +14,6 @@
 
 #include <mfapi.h>
 #include <mferror.h>
-
-extern "C" {
-#include <dumb.h>
-}
 
 MediaFoundationStarted::MediaFoundationStarted()
     : comResult_(CoInitializeEx(nullptr, COINIT_MULTITHREADED)),
@@ -91,46 +88,33 @@ HRESULT MediaFoundationDllCanUnloadNow()
     return canUnloadNow != nullptr ? canUnloadNow() : E_FAIL;
 }
 
+bool IsMadeByTralmoMf(IUnknown* object)
+{
+    HMODULE ours = GetModuleHandleW(L"tralmo_mf.dll");
+    if (ours == nullptr || object == nullptr) {
+        return false;
+    }
+    // A COM object's first word points at its interface table, which the
+    // compiler places in the image of the DLL that defines the class.
+    const void* table = *reinterpret_cast<void* const*>(object);
+    HMODULE owner = nullptr;
+    if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                                GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                            static_cast<LPCWSTR>(table), &owner)) {
+        return false;
+    }
+    return owner == ours;
+}
+
 std::vector<std::uint8_t> RenderWithDumb(const std::string& path, const PcmFormat& format,
                                          LONGLONG startReference)
 {
-    using Loader = DUH* (*)(const char*);
-    const Loader loaders[] = {&dumb_load_it, &dumb_load_xm, &dumb_load_s3m, &dumb_load_mod};
-    std::vector<std::uint8_t> rendered;
-    dumb_register_stdfiles();
-    dumb_it_max_to_mix = 256;
-    dumb_resampling_quality = 2;
-    DUH* duh = nullptr;
-    for (Loader loader : loaders) {
-        duh = loader(path.c_str());
-        if (duh != nullptr) {
-            break;
-        }
-    }
-    if (duh == nullptr) {
-        return rendered;
-    }
-    const long startModule = static_cast<long>(startReference / 152);
-    DUH_SIGRENDERER* renderer = duh_start_sigrenderer(duh, 0, format.channels, startModule);
-    if (renderer != nullptr) {
-        DUMB_IT_SIGRENDERER* itRenderer = duh_get_it_sigrenderer(renderer);
-        dumb_it_set_loop_callback(itRenderer, dumb_it_callback_terminate, nullptr);
-        dumb_it_set_xm_speed_zero_callback(itRenderer, dumb_it_callback_terminate, nullptr);
-        const int frameBytes = format.BlockAlignBytes();
-        const float delta = static_cast<float>(65536.0 / format.sampleRate);
-        std::vector<std::uint8_t> block(4096 * static_cast<std::size_t>(frameBytes));
-        for (;;) {
-            const long frames =
-                duh_render(renderer, format.bits, format.bits == 8 ? 1 : 0, 1.0f, delta, 4096, block.data());
-            if (frames <= 0) {
-                break;
-            }
-            rendered.insert(rendered.end(), block.begin(), block.begin() + frames * frameBytes);
-        }
-        duh_end_sigrenderer(renderer);
-    }
-    unload_duh(duh);
-    return rendered;
+    fixtures::DumbReferenceSettings settings;
+    settings.sampleRate = format.sampleRate;
+    settings.channels = format.channels;
+    settings.bits = format.bits;
+    settings.startModule = static_cast<long>(startReference / 152);
+    return fixtures::RenderWithDumbReference(path, settings).bytes;
 }
 
 ReadOutcome ReadToEnd(IMFSourceReader* reader, std::size_t mostSamples)
@@ -251,13 +235,18 @@ std::vector<MediaEventType> EventsUntil(IMFMediaEventGenerator* generator, Media
     }
 }
 
-bool EverythingReleased()
+::testing::AssertionResult EverythingReleased()
 {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        if (MediaFoundationDllCanUnloadNow() == S_OK) {
-            return true;
+    // Work items let go of their objects shortly after they run; on a busy
+    // machine "shortly" can be long, so only an object that stays is a fault.
+    const ULONGLONG deadline = GetTickCount64() + 30000;
+    while (MediaFoundationDllCanUnloadNow() != S_OK) {
+        if (GetTickCount64() >= deadline) {
+            return ::testing::AssertionFailure()
+                   << "an object of tralmo_mf.dll (a source, a stream, a sample or a work item) "
+                      "was still alive 30 s after the test let go of everything";
         }
         Sleep(10);
     }
-    return false;
+    return ::testing::AssertionSuccess();
 }

@@ -5,6 +5,8 @@
 
 #include "com_ptr.h"
 
+#include <gtest/gtest.h>
+
 #include <windows.h>
 #include <mfidl.h>
 #include <mfreadwrite.h>
@@ -46,6 +48,11 @@ std::string HandlerClsidText();
 // DllCanUnloadNow of the tralmo_mf.dll loaded in this process; S_OK also when
 // it is not loaded (nothing of it is alive).
 HRESULT MediaFoundationDllCanUnloadNow();
+
+// Whether `object` was made by the tralmo_mf.dll loaded in this process (its
+// interface table lies in that DLL's image), so that a test of what the
+// resolver picked fails when another handler (Wine's own) answers instead.
+bool IsMadeByTralmoMf(IUnknown* object);
 
 struct PcmFormat {
     int sampleRate = 44100;
@@ -103,6 +110,6 @@ NextEvent WaitForNextEvent(IMFMediaEventGenerator* generator, DWORD timeoutMilli
 std::vector<MediaEventType> EventsUntil(IMFMediaEventGenerator* generator, MediaEventType wanted,
                                         DWORD timeoutMilliseconds = 10000, NextEvent* last = nullptr);
 
-// True once tralmo_mf.dll has no object alive (work items let go of theirs
-// shortly after they run), waiting up to a second.
-bool EverythingReleased();
+// Success once tralmo_mf.dll has no object alive (work items let go of
+// theirs shortly after they run), waiting up to 30 seconds.
+::testing::AssertionResult EverythingReleased();

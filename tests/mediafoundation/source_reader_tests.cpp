@@ -4,6 +4,7 @@
 // and format; seeks.
 #include "byte_stream_handler_entries.h"
 #include "mf_test_fixture.h"
+#include "pcm_comparison.h"
 
 #include <mfapi.h>
 #include <mferror.h>
@@ -55,7 +56,7 @@ TEST_P(SourceReader, ReadsToTheEndWhatDumbRenders)
     const std::vector<std::uint8_t> expected = RenderWithDumb(path, PcmFormat{});
     ASSERT_FALSE(expected.empty());
     EXPECT_EQ(outcome.pcm.size(), expected.size());
-    EXPECT_TRUE(outcome.pcm == expected);
+    EXPECT_TRUE(fixtures::SamePcm(outcome.pcm, expected));
     ExpectTimesFollowFrames(outcome, PcmFormat{}, 0);
 }
 
@@ -110,7 +111,7 @@ TEST_P(SourceFormat, StreamTypeAndPcmFollowTheSettings)
 
     const ReadOutcome outcome = ReadToEnd(reader.Get());
     EXPECT_TRUE(outcome.ended);
-    EXPECT_TRUE(outcome.pcm == RenderWithDumb(path, pcm));
+    EXPECT_TRUE(fixtures::SamePcm(outcome.pcm, RenderWithDumb(path, pcm), pcm.BlockAlignBytes()));
     ExpectTimesFollowFrames(outcome, pcm, 0);
 }
 
@@ -229,7 +230,7 @@ TEST_P(SourceReaderSeek, WhatFollowsIsDumbFromThere)
         // Looped playback is off: at or past the end the module has ended.
         EXPECT_TRUE(outcome.pcm.empty()) << outcome.pcm.size() << " bytes read past the end";
     } else {
-        EXPECT_TRUE(outcome.pcm == RenderWithDumb(path, PcmFormat{}, position))
+        EXPECT_TRUE(fixtures::SamePcm(outcome.pcm, RenderWithDumb(path, PcmFormat{}, position)))
             << outcome.pcm.size() << " bytes read";
     }
     ExpectTimesFollowFrames(outcome, PcmFormat{}, position);

@@ -3,6 +3,7 @@
 // a position, the end, pause and stop, everything after Shutdown; its
 // metadata, its property store and its one rate.
 #include "mf_test_fixture.h"
+#include "pcm_comparison.h"
 #include "property_handler_dll.h"
 
 #include <mfapi.h>
@@ -187,7 +188,7 @@ TEST_F(Source, StartsPausesResumesAndStopsWithTheirEventsInOrder)
 
     // From stopped, a start without a position begins again at 0.
     StartAndExpect(empty, MEUpdatedStream, MESourceStarted, MEStreamStarted, 0);
-    EXPECT_TRUE(RequestToTheEnd(0) == RenderWithDumb(path_, PcmFormat{}));
+    EXPECT_TRUE(fixtures::SamePcm(RequestToTheEnd(0), RenderWithDumb(path_, PcmFormat{})));
 }
 
 TEST_F(Source, StartAtAPositionAndSeekWhileStartedPlayWhatDumbPlaysFromThere)
@@ -197,13 +198,15 @@ TEST_F(Source, StartAtAPositionAndSeekWhileStartedPlayWhatDumbPlaysFromThere)
         static_cast<LONGLONG>(module_writer::SimpleModuleSeconds(16, 3, 250) * 1e7);
     const LONGLONG firstPosition = lengthReference / 3;
     StartAndExpect(TimeVariant(firstPosition), MENewStream, MESourceStarted, MEStreamStarted, firstPosition);
-    EXPECT_TRUE(RequestToTheEnd(firstPosition) == RenderWithDumb(path_, PcmFormat{}, firstPosition));
+    EXPECT_TRUE(
+        fixtures::SamePcm(RequestToTheEnd(firstPosition), RenderWithDumb(path_, PcmFormat{}, firstPosition)));
 
     // After the end, a seek starts the stream again.
     const LONGLONG secondPosition = lengthReference / 2;
     StartAndExpect(TimeVariant(secondPosition), MEUpdatedStream, MESourceSeeked, MEStreamSeeked,
                    secondPosition);
-    EXPECT_TRUE(RequestToTheEnd(secondPosition) == RenderWithDumb(path_, PcmFormat{}, secondPosition));
+    EXPECT_TRUE(fixtures::SamePcm(RequestToTheEnd(secondPosition),
+                                  RenderWithDumb(path_, PcmFormat{}, secondPosition)));
 
     const LONGLONG pastTheEnd = lengthReference * 2;
     StartAndExpect(TimeVariant(pastTheEnd), MEUpdatedStream, MESourceSeeked, MEStreamSeeked, pastTheEnd);

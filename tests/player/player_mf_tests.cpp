@@ -3,6 +3,7 @@
 // DirectShow, with both DLLs registered in the test prefix.
 #include "mf_test_support.h"
 #include "module_writer.h"
+#include "pcm_comparison.h"
 #include "program_run.h"
 #include "settings_key.h"
 #include "temp_folder.h"
@@ -66,7 +67,7 @@ TEST_F(PlayerThroughMediaFoundation, WritesTheWavFileDirectShowWrites)
         EXPECT_EQ(ds.exitCode, 0u) << ds.standardError;
         const std::vector<char> mfBytes = ReadFileBytes(throughMf);
         EXPECT_GT(mfBytes.size(), 44u);
-        EXPECT_TRUE(mfBytes == ReadFileBytes(throughDs));
+        EXPECT_TRUE(fixtures::SamePcm(mfBytes, ReadFileBytes(throughDs)));
     }
 }
 

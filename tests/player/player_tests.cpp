@@ -1,6 +1,7 @@
 // tralmo_player as its users see it: its exit codes and one-line messages,
 // the WAV file it writes, its description of a module and playback to the
 // (null) audio device, with tralmo.dll registered in the test prefix.
+#include "dumb_reference.h"
 #include "filter_settings.h"
 #include "mf_test_support.h"
 #include "module_writer.h"
@@ -11,10 +12,6 @@
 #include "tralmo_registration.h"
 
 #include <gtest/gtest.h>
-
-extern "C" {
-#include <dumb.h>
-}
 
 #include <algorithm>
 #include <cstdint>
@@ -76,34 +73,13 @@ struct PcmSettings {
 // 4096-frame blocks.
 std::vector<std::uint8_t> RenderWithDumb(const std::string& path, const PcmSettings& pcm)
 {
-    std::vector<std::uint8_t> rendered;
-    dumb_register_stdfiles();
-    dumb_it_max_to_mix = 256;
-    dumb_resampling_quality = 2;
-    DUH* duh = dumb_load_it(path.c_str());
-    if (duh == nullptr) {
-        ADD_FAILURE() << "DUMB does not load " << path;
-        return rendered;
-    }
-    DUH_SIGRENDERER* renderer = duh_start_sigrenderer(duh, 0, pcm.channels, 0);
-    DUMB_IT_SIGRENDERER* itRenderer = duh_get_it_sigrenderer(renderer);
-    dumb_it_set_loop_callback(itRenderer, dumb_it_callback_terminate, nullptr);
-    dumb_it_set_xm_speed_zero_callback(itRenderer, dumb_it_callback_terminate, nullptr);
-    const int frameBytes = pcm.channels * pcm.bits / 8;
-    const float delta = static_cast<float>(65536.0 / pcm.sampleRate);
-    std::vector<std::uint8_t> block(4096 * static_cast<std::size_t>(frameBytes));
-    for (;;) {
-        const long frames =
-            duh_render(renderer, pcm.bits, pcm.bits == 8 ? 1 : 0, 1.0f, delta, 4096, block.data());
-        if (frames <= 0) {
-            break;
-        }
-        rendered.insert(rendered.end(), block.begin(), block.begin() + frames * frameBytes);
-    }
-    duh_end_sigrenderer(renderer);
-    unload_duh(duh);
-    dumb_exit();
-    return rendered;
+    fixtures::DumbReferenceSettings settings;
+    settings.sampleRate = pcm.sampleRate;
+    settings.channels = pcm.channels;
+    settings.bits = pcm.bits;
+    const fixtures::DumbReference reference = fixtures::RenderWithDumbReference(path, settings);
+    EXPECT_TRUE(reference.loaded) << "DUMB does not load " << path;
+    return reference.bytes;
 }
 
 class Player : public ::testing::Test {
@@ -354,26 +330,38 @@ TEST_F(Player, RefusesToWriteTheWavFileOverTheModule)
 struct WavCase {
     const char* name;
     PcmSettings pcm;
+    // The rate is moved up from pcm's until the data is an odd number of
+    // bytes, which a RIFF chunk must pad with one byte.
+    bool oddBytes = false;
 };
 
 class WavOutput : public Player, public ::testing::WithParamInterface<WavCase> {};
 
 TEST_P(WavOutput, HoldsExactlyWhatTheModuleRenders)
 {
-    const PcmSettings& pcm = GetParam().pcm;
-    SettingsKeySandbox::WriteDword("SampleRate", static_cast<DWORD>(pcm.sampleRate));
-    SettingsKeySandbox::WriteDword("Mono", pcm.channels == 1 ? 1 : 0);
-    SettingsKeySandbox::WriteDword("8Bit", pcm.bits == 8 ? 1 : 0);
+    PcmSettings pcm = GetParam().pcm;
     // Long enough for several buffers, short enough to stay quick.
     const std::string module = module_writer::WriteModuleFile(
         module_writer::SimpleModule(ModuleFormat::It, 32, 3, 200), folder_.Path(), "tune.it");
+    std::vector<std::uint8_t> expected = RenderWithDumb(module, pcm);
+    while (GetParam().oddBytes && expected.size() % 2 == 0 &&
+           pcm.sampleRate < GetParam().pcm.sampleRate + 64) {
+        ++pcm.sampleRate;
+        expected = RenderWithDumb(module, pcm);
+    }
+    if (GetParam().oddBytes) {
+        ASSERT_EQ(expected.size() % 2, 1u)
+            << "no rate near " << GetParam().pcm.sampleRate << " gives an odd length";
+    }
+    SettingsKeySandbox::WriteDword("SampleRate", static_cast<DWORD>(pcm.sampleRate));
+    SettingsKeySandbox::WriteDword("Mono", pcm.channels == 1 ? 1 : 0);
+    SettingsKeySandbox::WriteDword("8Bit", pcm.bits == 8 ? 1 : 0);
     const std::string wav = folder_.File("tune.wav");
 
     const ProgramResult result =
         RunPlayer(L"--wav " + Quoted(WideFromAnsi(wav)) + L" " + Quoted(WideFromAnsi(module)));
 
     ASSERT_EQ(result.exitCode, 0u) << result.standardError;
-    const std::vector<std::uint8_t> expected = RenderWithDumb(module, pcm);
     ASSERT_GT(expected.size(), 3u * 4096u);
     const std::vector<std::uint8_t> bytes = ReadFileBytes(wav);
     ASSERT_GE(bytes.size(), 44u);
@@ -395,6 +383,9 @@ TEST_P(WavOutput, HoldsExactlyWhatTheModuleRenders)
     EXPECT_EQ(Uint32At(bytes, 4), 36u + dataBytes + padBytes);
     ASSERT_EQ(bytes.size(), 44u + dataBytes + padBytes);
     EXPECT_TRUE(std::equal(expected.begin(), expected.end(), bytes.begin() + 44)) << "the PCM differs";
+    if (padBytes != 0) {
+        EXPECT_EQ(bytes.back(), 0u) << "the pad byte";
+    }
     const std::string frames = std::to_string(expected.size() / blockAlign);
     EXPECT_NE(result.standardOutput.find("wrote " + frames + " frames"), std::string::npos)
         << result.standardOutput;
@@ -402,7 +393,8 @@ TEST_P(WavOutput, HoldsExactlyWhatTheModuleRenders)
 
 INSTANTIATE_TEST_SUITE_P(Formats, WavOutput,
                          ::testing::Values(WavCase{"Stereo16BitAt44100", {44100, 2, 16}},
-                                           WavCase{"Mono8BitAt22050", {22050, 1, 8}}),
+                                           WavCase{"Mono8BitAt22050", {22050, 1, 8}},
+                                           WavCase{"Mono8BitOfAnOddLength", {22050, 1, 8}, true}),
                          [](const ::testing::TestParamInfo<WavCase>& info) {
                              return std::string(info.param.name);
                          });

@@ -45,7 +45,8 @@ TEST_P(HostileThroughPropertyHandler, IsRefusedOrGivesAStoreQuietlyAndQuickly)
     }
     EXPECT_EQ(seen.printed, "");
     EXPECT_TRUE(seen.filesMade.empty());
-    EXPECT_LT(seen.seconds, kFewSeconds);
+    EXPECT_LT(seen.time.cpuSeconds, kFewCpuSeconds);
+    EXPECT_LT(seen.time.wallSeconds, kHangSeconds) << "Initialize hangs";
 }
 
 INSTANTIATE_TEST_SUITE_P(Hostile, HostileThroughPropertyHandler,

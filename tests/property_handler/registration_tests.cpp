@@ -5,11 +5,9 @@
 // that is not ours, in this program's registry view. In a 64-bit prefix the
 // 32-bit view is not touched by the 64-bit DLL.
 #include "guid_string.h"
-#include "module_extensions.h"
 #include "property_handler_clsid.h"
 #include "property_handler_dll.h"
 #include "property_handler_entries.h"
-#include "registry_entries.h"
 #include "registry_probe.h"
 #include "tralmo_registration.h"
 
@@ -23,6 +21,28 @@ namespace {
 
 namespace entries = property_handler_entries;
 
+// What registration must write, spelt out here rather than taken from the
+// identifiers it is built from, so that a misspelt name fails.
+const char kPropertyHandlersKey[] =
+    "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\PropertySystem\\PropertyHandlers";
+const char kPerceivedTypeValue[] = "PerceivedType";
+const char kPlayerLibraryExtensionsKey[] = "SOFTWARE\\Microsoft\\MediaPlayer\\MLS\\Extensions";
+const char kFileType[] = "modfile";
+const char* const kExtensions[] = {".it", ".xm", ".s3m", ".mod"};
+struct ExpectedList {
+    const char* value;
+    const char* properties;
+};
+const ExpectedList kExpectedLists[] = {
+    {"FullDetails", "prop:System.PropGroup.Description;System.Title;System.Comment;System.PropGroup.Media;"
+                    "System.Media.Duration;System.PropGroup.FileSystem;System.ItemNameDisplay;"
+                    "System.ItemTypeText;System.ItemFolderPathDisplay;System.Size;System.DateCreated;"
+                    "System.DateModified"},
+    {"PreviewDetails",
+     "prop:System.Title;System.Media.Duration;System.Comment;System.Size;System.DateModified"},
+    {"InfoTip", "prop:System.ItemTypeText;System.Title;System.Media.Duration;System.Size"},
+};
+
 // {22222222-3333-4444-5555-666666666666}: another program's property handler.
 const char kOtherHandlerClsid[] = "{22222222-3333-4444-5555-666666666666}";
 
@@ -33,7 +53,7 @@ std::string OurClsid()
 
 std::string HandlerKey(const char* extension)
 {
-    return std::string(entries::kPropertyHandlersKey) + "\\" + extension;
+    return std::string(kPropertyHandlersKey) + "\\" + extension;
 }
 
 struct WatchedKey {
@@ -45,11 +65,11 @@ std::vector<WatchedKey> WatchedKeys()
 {
     std::vector<WatchedKey> keys = {
         {HKEY_CLASSES_ROOT, "CLSID\\" + OurClsid()},
-        {HKEY_CLASSES_ROOT, registry_entries::kFileTypeName},
-        {HKEY_LOCAL_MACHINE, entries::kPlayerLibraryExtensionsKey},
+        {HKEY_CLASSES_ROOT, kFileType},
+        {HKEY_LOCAL_MACHINE, kPlayerLibraryExtensionsKey},
         {HKEY_LOCAL_MACHINE, "SOFTWARE\\Corvane"},
     };
-    for (const char* extension : kModuleExtensions) {
+    for (const char* extension : kExtensions) {
         keys.push_back({HKEY_LOCAL_MACHINE, HandlerKey(extension)});
         keys.push_back({HKEY_CLASSES_ROOT, extension});
     }
@@ -85,12 +105,12 @@ void DeleteValue(HKEY root, const std::string& path, const char* name)
 void ForgetPropertyHandlerRegistration()
 {
     DeleteRegistryTree(HKEY_CLASSES_ROOT, "CLSID\\" + OurClsid());
-    for (const char* extension : kModuleExtensions) {
+    for (const char* extension : kExtensions) {
         DeleteRegistryTree(HKEY_LOCAL_MACHINE, HandlerKey(extension));
-        DeleteValue(HKEY_CLASSES_ROOT, extension, entries::kPerceivedTypeValue);
-        DeleteValue(HKEY_LOCAL_MACHINE, entries::kPlayerLibraryExtensionsKey, extension + 1);
+        DeleteValue(HKEY_CLASSES_ROOT, extension, kPerceivedTypeValue);
+        DeleteValue(HKEY_LOCAL_MACHINE, kPlayerLibraryExtensionsKey, extension + 1);
     }
-    DeleteRegistryTree(HKEY_CLASSES_ROOT, registry_entries::kFileTypeName);
+    DeleteRegistryTree(HKEY_CLASSES_ROOT, kFileType);
     DeleteRegistryTree(HKEY_LOCAL_MACHINE, entries::kRegistrationRecordKey);
 }
 
@@ -113,18 +133,16 @@ TEST_F(PropertyHandlerRegistration, WritesEveryEntryAndUnregisteringLeavesTheReg
     const std::string classKey = "CLSID\\" + OurClsid();
     EXPECT_EQ(ReadRegistryValue(HKEY_CLASSES_ROOT, classKey + "\\InprocServer32", "ThreadingModel"),
               StringData("Both"));
-    for (const char* extension : kModuleExtensions) {
+    for (const char* extension : kExtensions) {
         SCOPED_TRACE(extension);
         EXPECT_EQ(ReadRegistryValue(HKEY_LOCAL_MACHINE, HandlerKey(extension), nullptr),
                   StringData(OurClsid()));
-        EXPECT_EQ(ReadRegistryValue(HKEY_CLASSES_ROOT, extension, entries::kPerceivedTypeValue),
-                  StringData("audio"));
-        EXPECT_EQ(ReadRegistryValue(HKEY_LOCAL_MACHINE, entries::kPlayerLibraryExtensionsKey, extension + 1),
+        EXPECT_EQ(ReadRegistryValue(HKEY_CLASSES_ROOT, extension, kPerceivedTypeValue), StringData("audio"));
+        EXPECT_EQ(ReadRegistryValue(HKEY_LOCAL_MACHINE, kPlayerLibraryExtensionsKey, extension + 1),
                   StringData("audio"));
     }
-    for (const entries::PropertyList& list : entries::kPropertyLists) {
-        EXPECT_EQ(ReadRegistryValue(HKEY_CLASSES_ROOT, registry_entries::kFileTypeName, list.value),
-                  StringData(list.properties))
+    for (const ExpectedList& list : kExpectedLists) {
+        EXPECT_EQ(ReadRegistryValue(HKEY_CLASSES_ROOT, kFileType, list.value), StringData(list.properties))
             << list.value;
     }
 
@@ -135,9 +153,9 @@ TEST_F(PropertyHandlerRegistration, WritesEveryEntryAndUnregisteringLeavesTheReg
 TEST_F(PropertyHandlerRegistration, PutsBackTheHandlerItReplacedAndLeavesWhatIsNotOurs)
 {
     WriteRegistryString(HKEY_LOCAL_MACHINE, HandlerKey(".it"), nullptr, kOtherHandlerClsid);
-    WriteRegistryString(HKEY_CLASSES_ROOT, ".xm", entries::kPerceivedTypeValue, "video");
-    WriteRegistryString(HKEY_LOCAL_MACHINE, entries::kPlayerLibraryExtensionsKey, "mod", "other");
-    WriteRegistryString(HKEY_CLASSES_ROOT, registry_entries::kFileTypeName, "InfoTip", "prop:System.Size");
+    WriteRegistryString(HKEY_CLASSES_ROOT, ".xm", kPerceivedTypeValue, "video");
+    WriteRegistryString(HKEY_LOCAL_MACHINE, kPlayerLibraryExtensionsKey, "mod", "other");
+    WriteRegistryString(HKEY_CLASSES_ROOT, kFileType, "InfoTip", "prop:System.Size");
     // A key of someone else's, empty: registration writes into it but must not take it away.
     DeleteRegistryTree(HKEY_CLASSES_ROOT, ".s3m");
     CreateRegistryKey(HKEY_CLASSES_ROOT, ".s3m");
@@ -147,11 +165,9 @@ TEST_F(PropertyHandlerRegistration, PutsBackTheHandlerItReplacedAndLeavesWhatIsN
     ASSERT_EQ(RegisterPropertyHandler(false), 0u);
     ASSERT_EQ(RegisterPropertyHandler(false), 0u);
     EXPECT_EQ(ReadRegistryValue(HKEY_LOCAL_MACHINE, HandlerKey(".it"), nullptr), StringData(OurClsid()));
-    EXPECT_EQ(ReadRegistryValue(HKEY_CLASSES_ROOT, ".xm", entries::kPerceivedTypeValue), StringData("video"));
-    EXPECT_EQ(ReadRegistryValue(HKEY_LOCAL_MACHINE, entries::kPlayerLibraryExtensionsKey, "mod"),
-              StringData("other"));
-    EXPECT_EQ(ReadRegistryValue(HKEY_CLASSES_ROOT, registry_entries::kFileTypeName, "InfoTip"),
-              StringData("prop:System.Size"));
+    EXPECT_EQ(ReadRegistryValue(HKEY_CLASSES_ROOT, ".xm", kPerceivedTypeValue), StringData("video"));
+    EXPECT_EQ(ReadRegistryValue(HKEY_LOCAL_MACHINE, kPlayerLibraryExtensionsKey, "mod"), StringData("other"));
+    EXPECT_EQ(ReadRegistryValue(HKEY_CLASSES_ROOT, kFileType, "InfoTip"), StringData("prop:System.Size"));
 
     ASSERT_EQ(RegisterPropertyHandler(true), 0u);
     EXPECT_EQ(SnapshotOfWatchedKeys(), before);
@@ -161,13 +177,12 @@ TEST_F(PropertyHandlerRegistration, AnEntryChangedSinceRegistrationStaysWithItsN
 {
     ASSERT_EQ(RegisterPropertyHandler(false), 0u);
     WriteRegistryString(HKEY_LOCAL_MACHINE, HandlerKey(".s3m"), nullptr, kOtherHandlerClsid);
-    WriteRegistryString(HKEY_CLASSES_ROOT, ".mod", entries::kPerceivedTypeValue, "video");
+    WriteRegistryString(HKEY_CLASSES_ROOT, ".mod", kPerceivedTypeValue, "video");
 
     ASSERT_EQ(RegisterPropertyHandler(true), 0u);
     EXPECT_EQ(ReadRegistryValue(HKEY_LOCAL_MACHINE, HandlerKey(".s3m"), nullptr),
               StringData(kOtherHandlerClsid));
-    EXPECT_EQ(ReadRegistryValue(HKEY_CLASSES_ROOT, ".mod", entries::kPerceivedTypeValue),
-              StringData("video"));
+    EXPECT_EQ(ReadRegistryValue(HKEY_CLASSES_ROOT, ".mod", kPerceivedTypeValue), StringData("video"));
     EXPECT_FALSE(RegistryKeyExists(HKEY_LOCAL_MACHINE, HandlerKey(".it")));
     EXPECT_FALSE(RegistryKeyExists(HKEY_LOCAL_MACHINE, entries::kRegistrationRecordKey));
 }

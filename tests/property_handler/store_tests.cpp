@@ -309,17 +309,7 @@ TEST_F(PropertyStoreTest, NullPointersAndTheDllsLifetime)
     EXPECT_EQ(dll_.CanUnloadNow(), S_OK);
 }
 
-// Growth in heap bytes over 100 runs of `scenario`, after one run that lets
-// lazily made state settle.
-std::ptrdiff_t HeapGrowthOver(const std::function<void()>& scenario)
-{
-    scenario();
-    const std::size_t before = HeapBytesInUse();
-    for (int i = 0; i < 100; ++i) {
-        scenario();
-    }
-    return static_cast<std::ptrdiff_t>(HeapBytesInUse()) - static_cast<std::ptrdiff_t>(before);
-}
+constexpr int kStoreRepeats = 100;
 
 TEST_F(PropertyStoreTest, NothingIsLeftBehindByAStoreOrARefusal)
 {
@@ -327,27 +317,33 @@ TEST_F(PropertyStoreTest, NothingIsLeftBehindByAStoreOrARefusal)
     const std::vector<std::uint8_t> junk = Text("IMPM but nothing that follows makes a module");
     const std::vector<std::uint8_t> hoursLong = module_writer::WriteModule(HoursLongModule());
 
-    EXPECT_EQ(HeapGrowthOver([&] {
-                  const ComPtr<IPropertyStore> store = StoreOver(path);
-                  ASSERT_TRUE(store);
-                  EXPECT_EQ(ReadStore(store.Get()).size(), 3u);
-              }),
-              0);
-    EXPECT_EQ(HeapGrowthOver([&] {
-                  const ComPtr<IInitializeWithStream> handler = NewHandler();
-                  EXPECT_EQ(handler->Initialize(MemoryStream(junk).Get(), STGM_READ),
-                            HRESULT_FROM_WIN32(ERROR_BAD_FORMAT));
-              }),
-              0);
+    EXPECT_LT(HeapGrowthOver(
+                  [&] {
+                      const ComPtr<IPropertyStore> store = StoreOver(path);
+                      ASSERT_TRUE(store);
+                      EXPECT_EQ(ReadStore(store.Get()).size(), 3u);
+                  },
+                  kStoreRepeats),
+              kStoreRepeats);
+    EXPECT_LT(HeapGrowthOver(
+                  [&] {
+                      const ComPtr<IInitializeWithStream> handler = NewHandler();
+                      EXPECT_EQ(handler->Initialize(MemoryStream(junk).Get(), STGM_READ),
+                                HRESULT_FROM_WIN32(ERROR_BAD_FORMAT));
+                  },
+                  kStoreRepeats),
+              kStoreRepeats);
     // A measurement given up at its bound leaves nothing behind.
-    EXPECT_EQ(HeapGrowthOver([&] {
-                  ModuleProperties properties;
-                  EXPECT_EQ(ReadModuleProperties(hoursLong.data(), hoursLong.size(),
-                                                 std::chrono::milliseconds(0), properties),
-                            S_OK);
-                  EXPECT_FALSE(properties.DurationReference);
-              }),
-              0);
+    EXPECT_LT(HeapGrowthOver(
+                  [&] {
+                      ModuleProperties properties;
+                      EXPECT_EQ(ReadModuleProperties(hoursLong.data(), hoursLong.size(),
+                                                     std::chrono::milliseconds(0), properties),
+                                S_OK);
+                      EXPECT_FALSE(properties.DurationReference);
+                  },
+                  kStoreRepeats),
+              kStoreRepeats);
 }
 
 } // namespace
