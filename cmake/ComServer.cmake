@@ -2,6 +2,9 @@
 # and the installer's alike.
 set(TRALMO_COMPANY_NAME "Corvane")
 set(TRALMO_PRODUCT_NAME "Tralmo Source Filter")
+# The licence's own copyright line, "Copyright (C) <years> <holder>" (a
+# change to LICENSE configures again: the installer's licences depend on it).
+file(STRINGS "${PROJECT_SOURCE_DIR}/LICENSE" TRALMO_COPYRIGHT REGEX "^Copyright " LIMIT_COUNT 1)
 
 # tralmo_version_resource(TARGET DESCRIPTION text): gives the DLL or program
 # TARGET the project's version resource.

@@ -12,7 +12,9 @@
 ;   TRALMO_FOR_EACH_LICENSE macro that calls a macro with each licence's
 ;   folder below the install folder, its name and its file; SETTINGS_X64 and
 ;   SETTINGS_X86, the settings program's two builds (one serves both DLLs:
-;   the system's own is installed), and ICON.
+;   the system's own is installed), ICON, COPYRIGHT (the licence's
+;   copyright line), FINISH_PICTURE and HEADER_PICTURE (the project's
+;   pictures for the finish page and the other pages' headers).
 Unicode true
 RequestExecutionLevel admin
 SetCompressor /SOLID lzma
@@ -32,11 +34,17 @@ ManifestSupportedOS all
 
 Name "${PRODUCT}"
 OutFile "${OUTFILE}"
+; In place of the installer maker's own line at the foot of every page.
+BrandingText "${PRODUCT} ${VERSION}"
 InstallDir "$PROGRAMFILES\${FOLDER}"
 ShowInstDetails show
 ShowUninstDetails show
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
+!define MUI_HEADERIMAGE
+!define MUI_HEADERIMAGE_RIGHT
+!define MUI_HEADERIMAGE_BITMAP "${HEADER_PICTURE}"
+!define MUI_WELCOMEFINISHPAGE_BITMAP "${FINISH_PICTURE}"
 ; Our licence, which names the other licences the DLLs come under.
 !insertmacro MUI_PAGE_LICENSE "${TRALMO_LICENSE_PAGE}"
 !insertmacro MUI_PAGE_INSTFILES
@@ -49,7 +57,7 @@ ShowUninstDetails show
 !insertmacro MUI_UNPAGE_INSTFILES
 
 ; The DLLs' version resource data, in the same language block (US English,
-; Unicode); like theirs, without a copyright line.
+; Unicode).
 !pragma warning disable 9100
 VIProductVersion "${VERSION}.0"
 VIFileVersion "${VERSION}.0"
@@ -57,6 +65,7 @@ VIAddVersionKey /LANG=1033 "CompanyName" "${COMPANY}"
 VIAddVersionKey /LANG=1033 "FileDescription" "${PRODUCT} setup"
 VIAddVersionKey /LANG=1033 "FileVersion" "${VERSION}.0"
 VIAddVersionKey /LANG=1033 "InternalName" "tralmo-setup"
+VIAddVersionKey /LANG=1033 "LegalCopyright" "${COPYRIGHT}"
 VIAddVersionKey /LANG=1033 "OriginalFilename" "tralmo-setup-${VERSION}.exe"
 VIAddVersionKey /LANG=1033 "ProductName" "${PRODUCT}"
 VIAddVersionKey /LANG=1033 "ProductVersion" "${VERSION}"

@@ -6,6 +6,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cwchar>
@@ -27,7 +28,7 @@ struct NumberField {
 
 const NumberField kNumberFields[] = {
     {&FilterSettings::SampleRate, IDC_SAMPLE_RATE, IDC_SAMPLE_RATE_RANGE, L"Sample rate", L"Hz"},
-    {&FilterSettings::ItMaxToMix, IDC_VOICES, IDC_VOICES_RANGE, L"Most voices", L""},
+    {&FilterSettings::ItMaxToMix, IDC_VOICES, IDC_VOICES_RANGE, L"Voice limit", L""},
     {&FilterSettings::Volume, IDC_VOLUME, IDC_VOLUME_RANGE, L"Volume", L"%"},
     {&FilterSettings::BufferSize, IDC_BUFFER_SIZE, IDC_BUFFER_SIZE_RANGE, L"Buffer size", L"frames"},
 };
@@ -48,15 +49,21 @@ const SwitchField kSwitchFields[] = {
 
 constexpr wchar_t kQualityName[] = L"Resampling quality";
 
-// In the order of DUMB's qualities, 0 to 2.
+// In the order of DUMB's qualities, 0 to 2: as the list shows them, and as
+// the note names them.
 const wchar_t* const kQualityNames[] = {
     L"Fastest: no interpolation (grainy on high notes)",
     L"Linear interpolation: smoother",
     L"Cubic interpolation: smoothest",
 };
-static_assert(sizeof kQualityNames / sizeof kQualityNames[0] ==
-              SettingsValueOf(&FilterSettings::ResamplingQuality).highest -
-                  SettingsValueOf(&FilterSettings::ResamplingQuality).lowest + 1);
+const wchar_t* const kQualityShortNames[] = {
+    L"no interpolation",
+    L"linear interpolation",
+    L"cubic interpolation",
+};
+static_assert(std::size(kQualityNames) == SettingsValueOf(&FilterSettings::ResamplingQuality).highest -
+                                              SettingsValueOf(&FilterSettings::ResamplingQuality).lowest + 1);
+static_assert(std::size(kQualityShortNames) == std::size(kQualityNames));
 
 const std::int32_t kCommonSampleRates[] = {8000,  11025, 16000, 22050, 32000,
                                            44100, 48000, 88200, 96000, 192000};
@@ -66,13 +73,31 @@ std::wstring Widened(const char* text)
     return std::wstring(text, text + std::char_traits<char>::length(text));
 }
 
-// The words that name a setting to the user.
-std::wstring UserName(const SettingsValue& value)
+const NumberField* NumberFieldOf(const SettingsValue& value)
 {
     for (const NumberField& number : kNumberFields) {
         if (number.field == value.field) {
-            return number.name;
+            return &number;
         }
+    }
+    return nullptr;
+}
+
+bool IsSwitch(const SettingsValue& value)
+{
+    for (const SwitchField& switchField : kSwitchFields) {
+        if (switchField.field == value.field) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The words that name a setting to the user.
+std::wstring UserName(const SettingsValue& value)
+{
+    if (const NumberField* number = NumberFieldOf(value)) {
+        return number->name;
     }
     for (const SwitchField& switchField : kSwitchFields) {
         if (switchField.field == value.field) {
@@ -80,6 +105,76 @@ std::wstring UserName(const SettingsValue& value)
         }
     }
     return kQualityName;
+}
+
+// A setting's value as the user reads it: "48000 Hz", "75%", "on", "cubic
+// interpolation"; a stored number the window cannot name, as a number.
+std::wstring Amount(const SettingsValue& value, std::int32_t number)
+{
+    if (IsSwitch(value)) {
+        return number != 0 ? L"on" : L"off";
+    }
+    if (const NumberField* field = NumberFieldOf(value)) {
+        std::wstring unit = field->unit;
+        if (number == 1 && unit == L"frames") {
+            unit = L"frame";
+        }
+        if (unit.empty()) {
+            return std::to_wstring(number);
+        }
+        return std::to_wstring(number) + (unit == L"%" ? L"" : L" ") + unit;
+    }
+    const std::int32_t index = number - SettingsValueOf(&FilterSettings::ResamplingQuality).lowest;
+    if (index < 0 || index >= static_cast<std::int32_t>(std::size(kQualityShortNames))) {
+        return std::to_wstring(number);
+    }
+    return kQualityShortNames[index];
+}
+
+// What the window shows for a setting: the value a filter plays with,
+// brought into the range the window offers (the filter takes some values
+// the window does not offer, such as a Volume of 900).
+std::int32_t ShownValue(const SettingsValue& value, const FilterSettings& inForce)
+{
+    const std::int32_t playedWith = inForce.*value.field;
+    if (IsSwitch(value)) {
+        return playedWith; // any nonzero value is on, and kept as it is
+    }
+    return std::clamp(playedWith, value.lowest, value.highest);
+}
+
+// The note's line for a stored value that the window shows differently, and
+// why; empty when it shows the value as stored.
+std::wstring NoteLine(std::size_t index, const StoredSettings& stored)
+{
+    const SettingsValue& value = kSettingsValues[index];
+    const std::wstring name = UserName(value);
+    const FilterSettings defaults;
+    const std::int32_t playedWith = stored.inForce.*value.field;
+    const std::int32_t shown = ShownValue(value, stored.inForce);
+    switch (stored.forms[index]) {
+    case StoredForm::Missing:
+        return L"";
+    case StoredForm::Text:
+        return name + L" is stored as text, which Tralmo does not read: it uses the default, " +
+               Amount(value, defaults.*value.field) + L".";
+    case StoredForm::OtherData:
+        return name + L" is stored in a form Tralmo does not read: it uses the default, " +
+               Amount(value, defaults.*value.field) + L".";
+    case StoredForm::Number:
+        break;
+    }
+    const std::int32_t asStored = stored.stored.*value.field;
+    if (playedWith != asStored) {
+        return name + L" is stored as " + Amount(value, asStored) + L", outside what Tralmo takes: it uses " +
+               Amount(value, playedWith) + L".";
+    }
+    if (shown != playedWith) {
+        return name + L" is stored as " + Amount(value, asStored) + L", " +
+               (shown < playedWith ? L"above the highest" : L"below the lowest") + L" offered here, " +
+               Amount(value, shown) + L": Tralmo plays with it until you save a change here.";
+    }
+    return L"";
 }
 
 std::wstring ControlText(HWND dialog, int controlId)
@@ -140,20 +235,36 @@ public:
 private:
     void Initialise(HWND dialog);
     void Show(const FilterSettings& settings);
-    void ShowCorrectionNote(const StoredSettings& stored);
-    void HideCorrectionNote();
+    // One line for each stored value shown differently; none hides the note.
+    void ShowNote(const StoredSettings& stored);
+    // Makes the note `heightPixels` tall (0: hidden) and moves what is below.
+    void LayOutNote(int heightPixels);
+    int NoteHeightFor(const std::wstring& text) const;
+    void Centre() const;
+    // A field changed at the user's hand: Apply is then enabled.
+    void Changed();
     // Reads the fields into `settings`; false, after telling the user and
-    // putting the focus on the field, when one is out of its range.
+    // putting the focus on the field with its text selected, when one is out
+    // of its range.
     bool Read(FilterSettings* settings) const;
     // Checks and saves the fields; false when nothing was saved.
     bool Apply();
     void RefuseField(int controlId, const std::wstring& message) const;
+    void OnCommand(int controlId, int notification);
 
     HWND dialog_ = nullptr;
     HICON icon_ = nullptr;
-    // What the switches were shown from: a switch left on keeps its stored
+    // What the fields were filled from: a switch left on keeps its stored
     // nonzero value, as the filter would write it back.
     FilterSettings shownFrom_;
+    // Set while the window fills its own fields, whose notifications are
+    // then no change of the user's.
+    bool filling_ = false;
+    bool changed_ = false;
+    // Where the note's top is, and the space between it and the line below,
+    // in the dialog's client pixels.
+    int noteTop_ = 0;
+    int noteGap_ = 0;
 };
 
 void SettingsDialog::Initialise(HWND dialog)
@@ -191,13 +302,28 @@ void SettingsDialog::Initialise(HWND dialog)
         SendDlgItemMessageW(dialog, IDC_QUALITY, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
     }
 
+    RECT note = {};
+    RECT below = {};
+    GetWindowRect(GetDlgItem(dialog, IDC_CORRECTION_NOTE), &note);
+    GetWindowRect(GetDlgItem(dialog, IDC_APPLIES_LATER), &below);
+    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&note), 2);
+    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&below), 2);
+    noteTop_ = note.top;
+    noteGap_ = below.top - note.bottom;
+
     const StoredSettings stored = ReadStoredSettings();
-    Show(stored.inForce);
-    ShowCorrectionNote(stored);
+    FilterSettings shown;
+    for (const SettingsValue& value : kSettingsValues) {
+        shown.*value.field = ShownValue(value, stored.inForce);
+    }
+    Show(shown);
+    ShowNote(stored);
+    Centre();
 }
 
 void SettingsDialog::Show(const FilterSettings& settings)
 {
+    filling_ = true;
     shownFrom_ = settings;
     for (const NumberField& number : kNumberFields) {
         SetDlgItemTextW(dialog_, number.controlId, std::to_wstring(settings.*number.field).c_str());
@@ -209,50 +335,101 @@ void SettingsDialog::Show(const FilterSettings& settings)
         CheckDlgButton(dialog_, switchField.controlId,
                        settings.*switchField.field != 0 ? BST_CHECKED : BST_UNCHECKED);
     }
+    filling_ = false;
 }
 
-void SettingsDialog::ShowCorrectionNote(const StoredSettings& stored)
+void SettingsDialog::ShowNote(const StoredSettings& stored)
 {
-    const HWND note = GetDlgItem(dialog_, IDC_CORRECTION_NOTE);
-    if (stored.corrected.empty()) {
-        HideCorrectionNote();
+    std::wstring lines;
+    for (std::size_t i = 0; i < std::size(kSettingsValues); ++i) {
+        const std::wstring line = NoteLine(i, stored);
+        if (!line.empty()) {
+            lines += L"\u2022 " + line + L"\n";
+        }
+    }
+    if (lines.empty()) {
+        LayOutNote(0);
         return;
     }
-    std::wstring names;
-    for (const SettingsValue* value : stored.corrected) {
-        names += (names.empty() ? L"" : L", ") + UserName(*value);
-    }
-    const std::wstring text = L"The key holds values out of range or of the wrong type (" + names +
-                              L"). Shown is what the filter uses instead; saving stores it.";
-    SetWindowTextW(note, text.c_str());
+    const std::wstring text = L"Some stored settings are shown differently:\n" + lines +
+                              L"Saving a change stores what the window shows.";
+    SetDlgItemTextW(dialog_, IDC_CORRECTION_NOTE, text.c_str());
+    LayOutNote(NoteHeightFor(text));
 }
 
-void SettingsDialog::HideCorrectionNote()
+int SettingsDialog::NoteHeightFor(const std::wstring& text) const
 {
     const HWND note = GetDlgItem(dialog_, IDC_CORRECTION_NOTE);
-    // Its own style: the window itself may not be shown yet.
-    if ((GetWindowLongW(note, GWL_STYLE) & WS_VISIBLE) == 0) {
-        return;
-    }
-    ShowWindow(note, SW_HIDE);
-    // The lines below the note move up into its place.
+    RECT client = {};
+    GetClientRect(note, &client);
+    RECT needed = {0, 0, client.right, 0};
+    const HDC context = GetDC(note);
+    const HGDIOBJ oldFont =
+        SelectObject(context, reinterpret_cast<HGDIOBJ>(SendMessageW(note, WM_GETFONT, 0, 0)));
+    // The flags a static control of the note's style draws its text with.
+    DrawTextW(context, text.c_str(), static_cast<int>(text.size()), &needed,
+              DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX);
+    SelectObject(context, oldFont);
+    ReleaseDC(note, context);
+    return needed.bottom;
+}
+
+void SettingsDialog::LayOutNote(int heightPixels)
+{
+    const HWND note = GetDlgItem(dialog_, IDC_CORRECTION_NOTE);
     RECT noteRect = {};
-    RECT belowRect = {};
     GetWindowRect(note, &noteRect);
+    SetWindowPos(note, nullptr, 0, 0, noteRect.right - noteRect.left, std::max(heightPixels, 1),
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | (heightPixels > 0 ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
+
+    // The lines below the note follow its bottom.
+    RECT belowRect = {};
     GetWindowRect(GetDlgItem(dialog_, IDC_APPLIES_LATER), &belowRect);
-    const int rise = belowRect.top - noteRect.top;
+    MapWindowPoints(nullptr, dialog_, reinterpret_cast<POINT*>(&belowRect), 2);
+    const int belowTop = heightPixels > 0 ? noteTop_ + heightPixels + noteGap_ : noteTop_;
+    const int shift = belowTop - belowRect.top;
+    if (shift == 0) {
+        return;
+    }
     for (const int id : {IDC_APPLIES_LATER, IDC_RESTORE_DEFAULTS, IDOK, IDCANCEL, IDC_APPLY}) {
         const HWND control = GetDlgItem(dialog_, id);
         RECT rect = {};
         GetWindowRect(control, &rect);
         MapWindowPoints(nullptr, dialog_, reinterpret_cast<POINT*>(&rect), 2);
-        SetWindowPos(control, nullptr, rect.left, rect.top - rise, 0, 0,
+        SetWindowPos(control, nullptr, rect.left, rect.top + shift, 0, 0,
                      SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
     RECT dialogRect = {};
     GetWindowRect(dialog_, &dialogRect);
     SetWindowPos(dialog_, nullptr, 0, 0, dialogRect.right - dialogRect.left,
-                 dialogRect.bottom - dialogRect.top - rise, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+                 dialogRect.bottom - dialogRect.top + shift, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    InvalidateRect(dialog_, nullptr, TRUE);
+}
+
+void SettingsDialog::Centre() const
+{
+    MONITORINFO monitor = {};
+    monitor.cbSize = sizeof monitor;
+    if (!GetMonitorInfoW(MonitorFromWindow(dialog_, MONITOR_DEFAULTTONEAREST), &monitor)) {
+        return;
+    }
+    RECT rect = {};
+    GetWindowRect(dialog_, &rect);
+    const RECT& area = monitor.rcWork;
+    const int width = rect.right - rect.left;
+    const int height = rect.bottom - rect.top;
+    SetWindowPos(dialog_, nullptr, area.left + std::max(0L, (area.right - area.left - width) / 2),
+                 area.top + std::max(0L, (area.bottom - area.top - height) / 2), 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void SettingsDialog::Changed()
+{
+    if (filling_ || changed_) {
+        return;
+    }
+    changed_ = true;
+    EnableWindow(GetDlgItem(dialog_, IDC_APPLY), TRUE);
 }
 
 void SettingsDialog::RefuseField(int controlId, const std::wstring& message) const
@@ -260,6 +437,9 @@ void SettingsDialog::RefuseField(int controlId, const std::wstring& message) con
     MessageBoxW(dialog_, message.c_str(), kWindowTitle, MB_OK | MB_ICONWARNING);
     const HWND control = GetDlgItem(dialog_, controlId);
     SendMessageW(dialog_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(control), TRUE);
+    // An edit field gets its text selected by the focus change; a combo
+    // box's needs asking. Typing then replaces the refused entry.
+    SendMessageW(control, CB_SETEDITSEL, 0, MAKELPARAM(0, -1));
 }
 
 bool SettingsDialog::Read(FilterSettings* settings) const
@@ -299,16 +479,61 @@ bool SettingsDialog::Apply()
     }
     const LONG saved = SaveSettings(settings);
     if (saved != ERROR_SUCCESS) {
-        const std::wstring message =
-            L"The settings could not be saved in HKEY_CURRENT_USER\\" + Widened(kSettingsKeyPath) + L":\n" +
-            SystemMessage(saved) + L"\n\nThe window keeps your changes; try again, or Cancel to leave them.";
+        const std::wstring message = L"Your settings could not be saved in HKEY_CURRENT_USER\\" +
+                                     Widened(kSettingsKeyPath) + L":\n" + SystemMessage(saved) +
+                                     L"\n\nYour changes are still in the window: try again, or press Cancel "
+                                     L"to close it without saving them.";
         MessageBoxW(dialog_, message.c_str(), kWindowTitle, MB_OK | MB_ICONERROR);
         return false;
     }
-    const StoredSettings stored = ReadStoredSettings();
     shownFrom_ = settings;
-    ShowCorrectionNote(stored);
+    changed_ = false;
+    const HWND apply = GetDlgItem(dialog_, IDC_APPLY);
+    if (GetFocus() == apply) {
+        SendMessageW(dialog_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(dialog_, IDOK)), TRUE);
+    }
+    EnableWindow(apply, FALSE);
+    ShowNote(ReadStoredSettings());
     return true;
+}
+
+void SettingsDialog::OnCommand(int controlId, int notification)
+{
+    switch (controlId) {
+    case IDOK:
+        // Nothing changed: nothing is written, whatever the key holds.
+        if (!changed_ || Apply()) {
+            EndDialog(dialog_, IDOK);
+        }
+        return;
+    case IDCANCEL:
+        EndDialog(dialog_, IDCANCEL);
+        return;
+    case IDC_APPLY:
+        if (changed_) {
+            Apply();
+        }
+        return;
+    case IDC_RESTORE_DEFAULTS:
+        Show(FilterSettings{});
+        // What the note said of the stored values no longer concerns the fields.
+        LayOutNote(0);
+        Changed();
+        return;
+    default:
+        break;
+    }
+    const bool edited = notification == EN_CHANGE &&
+                        (controlId == IDC_VOICES || controlId == IDC_VOLUME || controlId == IDC_BUFFER_SIZE);
+    const bool listChanged = (notification == CBN_EDITCHANGE || notification == CBN_SELCHANGE) &&
+                             (controlId == IDC_SAMPLE_RATE || controlId == IDC_QUALITY);
+    bool switched = false;
+    for (const SwitchField& switchField : kSwitchFields) {
+        switched = switched || (notification == BN_CLICKED && controlId == switchField.controlId);
+    }
+    if (edited || listChanged || switched) {
+        Changed();
+    }
 }
 
 INT_PTR CALLBACK SettingsDialog::Procedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
@@ -321,27 +546,11 @@ INT_PTR CALLBACK SettingsDialog::Procedure(HWND dialog, UINT message, WPARAM wPa
         self->Initialise(dialog);
         return TRUE;
     case WM_COMMAND:
-        if (self == nullptr || HIWORD(wParam) != BN_CLICKED) {
+        if (self == nullptr) {
             return FALSE;
         }
-        switch (LOWORD(wParam)) {
-        case IDOK:
-            if (self->Apply()) {
-                EndDialog(dialog, IDOK);
-            }
-            return TRUE;
-        case IDCANCEL:
-            EndDialog(dialog, IDCANCEL);
-            return TRUE;
-        case IDC_APPLY:
-            self->Apply();
-            return TRUE;
-        case IDC_RESTORE_DEFAULTS:
-            self->Show(FilterSettings{});
-            return TRUE;
-        default:
-            return FALSE;
-        }
+        self->OnCommand(LOWORD(wParam), HIWORD(wParam));
+        return TRUE;
     default:
         return FALSE;
     }

@@ -4,20 +4,33 @@
 
 #include <cstddef>
 
+namespace {
+
+StoredForm FormOf(const StoredValueReading& found)
+{
+    if (!found.present) {
+        return StoredForm::Missing;
+    }
+    if (found.type == REG_SZ || found.type == REG_EXPAND_SZ || found.type == REG_MULTI_SZ) {
+        return StoredForm::Text;
+    }
+    return found.taken ? StoredForm::Number : StoredForm::OtherData;
+}
+
+} // namespace
+
 StoredSettings ReadStoredSettings()
 {
-    StoredSettings stored;
+    StoredSettings read;
     const SettingsReading reading = ReadSettings(FilterSettings());
-    stored.inForce = reading.values;
-    BoundSettings(stored.inForce);
+    const FilterSettings defaults;
     for (std::size_t i = 0; i < kSettingsValueCount; ++i) {
         const SettingsValue& value = kSettingsValues[i];
-        const StoredValueReading& found = reading.stored[i];
-        // Present, but not a four-byte REG_DWORD.
-        const bool otherForm = found.present && (found.type != REG_DWORD || found.sizeBytes != sizeof(DWORD));
-        if (otherForm || reading.values.*value.field != stored.inForce.*value.field) {
-            stored.corrected.push_back(&value);
-        }
+        read.forms[i] = FormOf(reading.stored[i]);
+        read.stored.*value.field =
+            read.forms[i] == StoredForm::Number ? reading.values.*value.field : defaults.*value.field;
     }
-    return stored;
+    read.inForce = read.stored;
+    BoundSettings(read.inForce);
+    return read;
 }

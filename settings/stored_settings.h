@@ -3,16 +3,27 @@
 
 #include "filter_settings.h"
 
-#include <vector>
+#include <array>
+#include <cstdint>
+#include <iterator>
+
+// How one value was found in the key.
+enum class StoredForm {
+    Missing,   // no such value (or no key)
+    Number,    // four bytes of another type than text: read as a number
+    Text,      // a text (REG_SZ, REG_EXPAND_SZ, REG_MULTI_SZ): not read
+    OtherData, // data of another size: not read
+};
 
 struct StoredSettings {
     // The values a filter made now plays with: the key's over the defaults,
     // brought into the filter's ranges.
     FilterSettings inForce;
-    // The stored values a filter does not take as they are (not a four-byte
-    // REG_DWORD, or out of the filter's ranges), in the table's order:
-    // saving replaces each with its value in `inForce`.
-    std::vector<const SettingsValue*> corrected;
+    // The numbers as they are stored, where a value's form is Number; the
+    // default elsewhere.
+    FilterSettings stored;
+    // Each value's form, in the order of kSettingsValues.
+    std::array<StoredForm, kSettingsValueCount> forms = {};
 };
 
 StoredSettings ReadStoredSettings();

@@ -432,40 +432,53 @@ TEST_F(Installer, FailsWhenADllCannotBeRegisteredAndLeavesNothing)
     ExpectRemoved();
 }
 
-TEST_F(Installer, CarriesTheDllsVersionResourceData)
+TEST_F(Installer, CarriesTheVersionResourceDataOfEveryFileItInstalls)
 {
     const auto versionBlock = [](const std::wstring& path) {
         DWORD ignored = 0;
         std::string block(GetFileVersionInfoSizeW(path.c_str(), &ignored), '\0');
-        EXPECT_FALSE(block.empty());
+        EXPECT_FALSE(block.empty()) << testing::PrintToString(path);
         EXPECT_TRUE(GetFileVersionInfoW(path.c_str(), 0, static_cast<DWORD>(block.size()), &block[0]));
         return block;
     };
-    const std::string setup = versionBlock(WindowsPathOfBuildFile(TRALMO_SETUP_UNIX_PATH));
-    const std::string dll = versionBlock(TralmoDllPath());
-    ASSERT_FALSE(setup.empty());
-    ASSERT_FALSE(dll.empty());
-    for (const char* name : {"CompanyName", "ProductName", "ProductVersion", "FileVersion"}) {
-        const auto text = [name](const std::string& block) {
-            wchar_t* value = nullptr;
-            UINT length = 0;
-            const std::wstring query = L"\\StringFileInfo\\040904B0\\" + WideFromAnsi(name);
-            if (!VerQueryValueW(block.data(), query.c_str(), reinterpret_cast<void**>(&value), &length)) {
-                return std::wstring(L"(missing)");
-            }
-            return std::wstring(value);
-        };
-        EXPECT_EQ(text(setup), text(dll)) << name;
-    }
+    const auto text = [](const std::string& block, const char* name) {
+        wchar_t* value = nullptr;
+        UINT length = 0;
+        const std::wstring query = L"\\StringFileInfo\\040904B0\\" + WideFromAnsi(name);
+        if (block.empty() ||
+            !VerQueryValueW(block.data(), query.c_str(), reinterpret_cast<void**>(&value), &length)) {
+            return std::wstring(L"(missing)");
+        }
+        return std::wstring(value);
+    };
     const auto fixed = [](const std::string& block) {
         VS_FIXEDFILEINFO* info = nullptr;
         UINT bytes = 0;
-        EXPECT_TRUE(VerQueryValueW(block.data(), L"\\", reinterpret_cast<void**>(&info), &bytes));
-        return info == nullptr
-                   ? 0ull
-                   : static_cast<unsigned long long>(info->dwFileVersionMS) << 32 | info->dwFileVersionLS;
+        if (block.empty() || !VerQueryValueW(block.data(), L"\\", reinterpret_cast<void**>(&info), &bytes)) {
+            return 0ull;
+        }
+        return static_cast<unsigned long long>(info->dwFileVersionMS) << 32 | info->dwFileVersionLS;
     };
-    EXPECT_EQ(fixed(setup), fixed(dll));
+    const std::string setup = versionBlock(WindowsPathOfBuildFile(TRALMO_SETUP_UNIX_PATH));
+    ASSERT_FALSE(setup.empty());
+    EXPECT_EQ(text(setup, "LegalCopyright").rfind(L"Copyright (C) ", 0), 0u)
+        << testing::PrintToString(text(setup, "LegalCopyright"));
+
+    ASSERT_EQ(RunSetup(TRALMO_SETUP_UNIX_PATH), 0u);
+    std::vector<std::wstring> installed = {std::wstring(kViews[0].folder) + L"\\" + kSettingsProgram};
+    for (const View& view : kViews) {
+        for (const char* dll : kInstalledDlls) {
+            installed.push_back(std::wstring(view.folder) + L"\\" + WideFromAnsi(dll));
+        }
+    }
+    for (const std::wstring& path : installed) {
+        SCOPED_TRACE(testing::PrintToString(path));
+        const std::string block = versionBlock(path);
+        for (const char* name : {"CompanyName", "ProductName", "ProductVersion", "FileVersion", "LegalCopyright"}) {
+            EXPECT_EQ(text(block, name), text(setup, name)) << name;
+        }
+        EXPECT_EQ(fixed(block), fixed(setup));
+    }
 }
 
 } // namespace

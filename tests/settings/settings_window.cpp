@@ -110,14 +110,51 @@ HWND SettingsWindow::Control(int id) const
 
 std::wstring SettingsWindow::Text(int id) const
 {
-    wchar_t text[512] = {};
-    SendMessageW(Control(id), WM_GETTEXT, std::size(text), reinterpret_cast<LPARAM>(text));
+    const HWND control = Control(id);
+    std::wstring text(static_cast<std::size_t>(SendMessageW(control, WM_GETTEXTLENGTH, 0, 0)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(
+        SendMessageW(control, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()))));
     return text;
 }
 
 void SettingsWindow::SetText(int id, const std::wstring& text) const
 {
     SendMessageW(Control(id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+namespace {
+
+// The window that takes a field's typing: a combo box's edit field, or the
+// field itself.
+HWND TypingTarget(HWND control)
+{
+    const HWND edit = FindWindowExW(control, nullptr, L"Edit", nullptr);
+    return edit != nullptr ? edit : control;
+}
+
+} // namespace
+
+void SettingsWindow::Type(int id, const std::wstring& text, bool replace) const
+{
+    const HWND target = TypingTarget(Control(id));
+    if (replace) {
+        SendMessageW(target, EM_SETSEL, 0, -1);
+    }
+    for (const wchar_t character : text) {
+        SendMessageW(target, WM_CHAR, character, 1);
+    }
+}
+
+std::pair<int, int> SettingsWindow::TextSelection(int id) const
+{
+    // Both ends in the result: no pointer need cross into the program.
+    const auto both = static_cast<DWORD>(SendMessageW(TypingTarget(Control(id)), EM_GETSEL, 0, 0));
+    return {LOWORD(both), HIWORD(both)};
+}
+
+bool SettingsWindow::Enabled(int id) const
+{
+    return IsWindowEnabled(Control(id)) != FALSE;
 }
 
 bool SettingsWindow::Checked(int id) const
@@ -133,6 +170,7 @@ int SettingsWindow::Selection(int id) const
 void SettingsWindow::Select(int id, int index) const
 {
     SendMessageW(Control(id), CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+    SendMessageW(dialog_, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(Control(id)));
 }
 
 bool SettingsWindow::Visible(int id) const
@@ -204,4 +242,19 @@ bool SettingsWindow::WaitForClose()
     }
     dialog_ = nullptr;
     return true;
+}
+
+bool SettingsWindow::Settle() const
+{
+    // Posted messages are handled in order: a text limit posted to the
+    // window's first edit field now, and seen from here, comes after them.
+    // Limits this large hold nobody back.
+    static WPARAM mark = 1000000;
+    ++mark;
+    const HWND field = FindWindowExW(dialog_, nullptr, L"Edit", nullptr);
+    PostMessageW(field, EM_SETLIMITTEXT, mark, 0);
+    const WPARAM expected = mark;
+    return WaitFor([field, expected] {
+        return static_cast<WPARAM>(SendMessageW(field, EM_GETLIMITTEXT, 0, 0)) == expected;
+    });
 }

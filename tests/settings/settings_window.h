@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 
 // Polls `condition` for up to 20 seconds: whether it came to hold.
 bool WaitFor(const std::function<bool()>& condition);
@@ -32,9 +33,20 @@ public:
     bool IsOpen() const { return dialog_ != nullptr; }
     HWND Control(int id) const;
     std::wstring Text(int id) const;
+    // Sets the text as a paste does (WM_SETTEXT: also what a number-only
+    // field would refuse to have typed).
     void SetText(int id, const std::wstring& text) const;
+    // Types `text` into a field (a combo box's edit field) as the keyboard
+    // does, one WM_CHAR each, over whatever text is selected there; with
+    // `replace` the field's text is selected first.
+    void Type(int id, const std::wstring& text, bool replace = true) const;
+    // The selected characters of a field (a combo box's edit field): first
+    // and one past the last.
+    std::pair<int, int> TextSelection(int id) const;
+    bool Enabled(int id) const;
     bool Checked(int id) const;
     int Selection(int id) const;
+    // Selects a list's entry and notifies the window as a click on it does.
     void Select(int id, int index) const;
     bool Visible(int id) const;
     // A click on a button that opens nothing modal; OK's and Cancel's are
@@ -55,6 +67,9 @@ public:
     // program ends by itself soon after (Wine takes 2 s to end a process
     // that had a window, which the tests need not wait for).
     bool WaitForClose();
+    // Waits until the program has handled what was posted to it so far
+    // (keys included): whether it did.
+    bool Settle() const;
 
 private:
     PROCESS_INFORMATION process_ = {};
