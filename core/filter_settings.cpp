@@ -24,7 +24,8 @@ std::int32_t Bounded(std::int32_t value, const SettingsValue& bounds)
 }
 
 // Reads the value `name` through a four-byte buffer, as the filter reads its
-// settings: `*stored` gets the data when it is exactly four bytes long.
+// settings: `*stored` gets the data when it is exactly four bytes long and
+// not a text.
 StoredValueReading ReadValue(HKEY key, const char* name, std::int32_t& stored)
 {
     StoredValueReading reading;
@@ -39,7 +40,10 @@ StoredValueReading ReadValue(HKEY key, const char* name, std::int32_t& stored)
         return reading;
     }
     reading.sizeBytes = sizeBytes;
-    reading.taken = result == ERROR_SUCCESS && sizeBytes == kValueBytes;
+    // A text is never a number: "150" is four bytes with its terminator, and
+    // read as one it would be a gain of 3,159,345 percent.
+    const bool text = reading.type == REG_SZ || reading.type == REG_EXPAND_SZ || reading.type == REG_MULTI_SZ;
+    reading.taken = !text && result == ERROR_SUCCESS && sizeBytes == kValueBytes;
     if (reading.taken) {
         std::memcpy(&stored, data, sizeof stored);
     }

@@ -89,9 +89,10 @@ struct SettingsReading {
 };
 
 // Reads the key over `values`: a value whose data is exactly four bytes is
-// taken as a little-endian 32-bit integer, whatever its registry type; a
-// missing value, one of another size, or a missing key leaves its field as
-// it was. The key is opened once, for reading.
+// taken as a little-endian 32-bit integer, whatever its registry type but a
+// text's (REG_SZ, REG_EXPAND_SZ, REG_MULTI_SZ); a missing value, a text, one
+// of another size, or a missing key leaves its field as it was. The key is
+// opened once, for reading.
 SettingsReading ReadSettings(const FilterSettings& values);
 
 // Fills `settings` from the key, as ReadSettings does.

@@ -152,6 +152,50 @@ TEST_F(SettingsRegistry, ValuesNotFourBytesLongKeepTheirDefaults)
     EXPECT_EQ(StoredValues(), FieldsOf(expected)) << "every value is rewritten as a REG_DWORD";
 }
 
+TEST_F(SettingsRegistry, TextsOfEveryLengthCountAsMissing)
+{
+    // As a wide-character writer such as reg.exe stores them; read through
+    // the ANSI calls, three characters and the terminator are four bytes.
+    struct TextCase {
+        DWORD type;
+        std::wstring text;
+    };
+    const TextCase cases[] = {{REG_SZ, L""},          {REG_SZ, L"1"},         {REG_SZ, L"15"},
+                              {REG_SZ, L"150"},       {REG_SZ, L"1500"},      {REG_EXPAND_SZ, L"150"},
+                              {REG_EXPAND_SZ, L"15"}, {REG_MULTI_SZ, L"15"}, {REG_MULTI_SZ, L"1"}};
+    for (const TextCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.type) + " of " + std::to_string(c.text.size()));
+        SettingsKeySandbox::DeleteKey();
+        std::wstring stored = c.text + L'\0';
+        if (c.type == REG_MULTI_SZ) {
+            stored += L'\0';
+        }
+        std::vector<BYTE> bytes(stored.size() * sizeof(wchar_t));
+        std::memcpy(bytes.data(), stored.data(), bytes.size());
+        for (const char* name : kValueNames) {
+            HKEY key = nullptr;
+            ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Corvane\\Tralmo", 0, nullptr, 0, KEY_WRITE,
+                                      nullptr, &key, nullptr),
+                      ERROR_SUCCESS);
+            const std::wstring wideName(name, name + std::strlen(name));
+            EXPECT_EQ(RegSetValueExW(key, wideName.c_str(), 0, c.type, bytes.data(),
+                                     static_cast<DWORD>(bytes.size())),
+                      ERROR_SUCCESS);
+            RegCloseKey(key);
+        }
+        const SettingsReading reading = ReadSettings(FilterSettings());
+        for (std::size_t i = 0; i < kSettingsValueCount; ++i) {
+            EXPECT_TRUE(reading.stored[i].present) << kValueNames[i];
+            EXPECT_FALSE(reading.stored[i].taken) << kValueNames[i];
+        }
+        PlaybackState state;
+        state.InitPlayback();
+        EXPECT_EQ(FieldsOf(state.Settings), FieldsOf(FilterSettings()));
+        EXPECT_EQ(state.VolumeFactor, 1.0f);
+        state.ShutdownPlayback();
+    }
+}
+
 TEST_F(SettingsRegistry, ReadingTellsHowEachValueWasStored)
 {
     SettingsKeySandbox::WriteValue("SampleRate", Raw(REG_SZ, {'4', '8', '0', '0', '0', 0}));

@@ -679,12 +679,66 @@ protected:
     fixtures::TempFolder folder_;
 };
 
+// The PCM format a filter and a media source made now deliver for `path`:
+// rate, channels and bits, the filter's first.
+struct DeliveredFormat {
+    DWORD rate = 0;
+    DWORD channels = 0;
+    DWORD bits = 0;
+    bool operator==(const DeliveredFormat& other) const
+    {
+        return rate == other.rate && channels == other.channels && bits == other.bits;
+    }
+};
+
+std::ostream& operator<<(std::ostream& out, const DeliveredFormat& format)
+{
+    return out << format.rate << " Hz, " << format.channels << " channels, " << format.bits << " bits";
+}
+
+std::pair<DeliveredFormat, DeliveredFormat> DeliveredFormats(const std::string& path)
+{
+    std::pair<DeliveredFormat, DeliveredFormat> formats;
+    {
+        ComPtr<IBaseFilter> filter;
+        EXPECT_EQ(CoCreateInstance(CLSID_ModuleSourceFilter, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
+                                   filter.ReceiveVoid()),
+                  S_OK);
+        ComPtr<IFileSourceFilter> source;
+        ComPtr<IEnumMediaTypes> types;
+        AM_MEDIA_TYPE* type = nullptr;
+        if (filter && SUCCEEDED(filter.As(&source)) && source->Load(WideFromAnsi(path).c_str(), nullptr) == S_OK &&
+            FindPinByDirection(filter.Get(), PINDIR_OUTPUT)->EnumMediaTypes(types.Receive()) == S_OK &&
+            types->Next(1, &type, nullptr) == S_OK) {
+            if (type->cbFormat >= sizeof(WAVEFORMATEX)) {
+                const auto* wave = reinterpret_cast<const WAVEFORMATEX*>(type->pbFormat);
+                formats.first = {wave->nSamplesPerSec, wave->nChannels, wave->wBitsPerSample};
+            }
+            DeleteMediaType(type);
+        } else {
+            ADD_FAILURE() << "no media type from the filter";
+        }
+    }
+    ComPtr<IMFSourceReader> reader;
+    EXPECT_EQ(CreateReaderFromPath(path, reader), S_OK);
+    ComPtr<IMFMediaType> type;
+    if (reader && reader->GetCurrentMediaType(static_cast<DWORD>(MF_SOURCE_READER_FIRST_AUDIO_STREAM),
+                                              type.Receive()) == S_OK) {
+        formats.second = {MFGetAttributeUINT32(type.Get(), MF_MT_AUDIO_SAMPLES_PER_SECOND, 0),
+                          MFGetAttributeUINT32(type.Get(), MF_MT_AUDIO_NUM_CHANNELS, 0),
+                          MFGetAttributeUINT32(type.Get(), MF_MT_AUDIO_BITS_PER_SAMPLE, 0)};
+    } else {
+        ADD_FAILURE() << "no media type from the media source";
+    }
+    return formats;
+}
+
 TEST_F(SavedFormat, FilterAndMediaSourceMadeAfterSavingDeliverMono8Bit22050Hz)
 {
     {
         SettingsWindow window;
         ASSERT_TRUE(window.IsOpen());
-        window.SetText(IDC_SAMPLE_RATE, L"22050");
+        window.Type(IDC_SAMPLE_RATE, L"22050");
         window.Click(IDC_MONO);
         window.Click(IDC_EIGHT_BIT);
         window.Click(IDOK);
@@ -694,34 +748,34 @@ TEST_F(SavedFormat, FilterAndMediaSourceMadeAfterSavingDeliverMono8Bit22050Hz)
         module_writer::SimpleModule(module_writer::ModuleFormat::It, 8, 3, 250), folder_.Path(), "tune.it");
     MediaFoundationStarted started;
     ASSERT_EQ(started.Result(), S_OK);
-    {
-        ComPtr<IBaseFilter> filter;
-        ASSERT_EQ(CoCreateInstance(CLSID_ModuleSourceFilter, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
-                                   filter.ReceiveVoid()),
-                  S_OK);
-        ComPtr<IFileSourceFilter> source;
-        ASSERT_EQ(filter.As(&source), S_OK);
-        ASSERT_EQ(source->Load(WideFromAnsi(path).c_str(), nullptr), S_OK);
-        ComPtr<IEnumMediaTypes> types;
-        ASSERT_EQ(FindPinByDirection(filter.Get(), PINDIR_OUTPUT)->EnumMediaTypes(types.Receive()), S_OK);
-        AM_MEDIA_TYPE* type = nullptr;
-        ASSERT_EQ(types->Next(1, &type, nullptr), S_OK);
-        ASSERT_GE(type->cbFormat, sizeof(WAVEFORMATEX));
-        const auto* wave = reinterpret_cast<const WAVEFORMATEX*>(type->pbFormat);
-        EXPECT_EQ(wave->nSamplesPerSec, 22050u);
-        EXPECT_EQ(wave->nChannels, 1);
-        EXPECT_EQ(wave->wBitsPerSample, 8);
-        DeleteMediaType(type);
+    const DeliveredFormat expected = {22050, 1, 8};
+    const auto [filter, source] = DeliveredFormats(path);
+    EXPECT_EQ(filter, expected);
+    EXPECT_EQ(source, expected);
+}
+
+// A text is no number, whatever its length: three characters and the
+// terminator are four bytes, which would otherwise be read as one.
+TEST_F(SavedFormat, TextValuesOfEveryLengthLeaveTheFilterAndTheMediaSourceAtTheirDefaults)
+{
+    const std::string path = module_writer::WriteModuleFile(
+        module_writer::SimpleModule(module_writer::ModuleFormat::It, 8, 3, 250), folder_.Path(), "tune.it");
+    MediaFoundationStarted started;
+    ASSERT_EQ(started.Result(), S_OK);
+    const DeliveredFormat defaults = {44100, 2, 16};
+    const DWORD types[] = {REG_SZ, REG_EXPAND_SZ, REG_MULTI_SZ};
+    for (const DWORD type : types) {
+        for (const std::wstring text : {L"", L"8", L"48", L"480", L"4800", L"48000"}) {
+            SCOPED_TRACE(std::to_string(type) + " " + testing::PrintToString(text));
+            SettingsKeySandbox::DeleteKey();
+            for (const char* name : {"SampleRate", "Mono", "8Bit"}) {
+                WriteWideValue(name, TextValue(type, text));
+            }
+            const auto [filter, source] = DeliveredFormats(path);
+            EXPECT_EQ(filter, defaults);
+            EXPECT_EQ(source, defaults);
+        }
     }
-    ComPtr<IMFSourceReader> reader;
-    ASSERT_EQ(CreateReaderFromPath(path, reader), S_OK);
-    ComPtr<IMFMediaType> type;
-    ASSERT_EQ(
-        reader->GetCurrentMediaType(static_cast<DWORD>(MF_SOURCE_READER_FIRST_AUDIO_STREAM), type.Receive()),
-        S_OK);
-    EXPECT_EQ(MFGetAttributeUINT32(type.Get(), MF_MT_AUDIO_SAMPLES_PER_SECOND, 0), 22050u);
-    EXPECT_EQ(MFGetAttributeUINT32(type.Get(), MF_MT_AUDIO_NUM_CHANNELS, 0), 1u);
-    EXPECT_EQ(MFGetAttributeUINT32(type.Get(), MF_MT_AUDIO_BITS_PER_SAMPLE, 0), 8u);
 }
 
 } // namespace
