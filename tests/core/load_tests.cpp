@@ -2,6 +2,7 @@
 // to the module already held.
 
 #include "playback_fixture.h"
+#include "system_code_page.h"
 
 #include <atomic>
 #include <chrono>
@@ -50,11 +51,7 @@ std::vector<std::uint8_t> FirstHalf(const module_writer::ModuleDescription& desc
 
 std::wstring Widen(const std::string& ansi)
 {
-    std::wstring wide(ansi.size(), L'\0');
-    const int written = MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), &wide[0],
-                                            static_cast<int>(wide.size()));
-    wide.resize(written > 0 ? static_cast<std::size_t>(written) : 0);
-    return wide;
+    return fixtures::WideFromAnsi(ansi);
 }
 
 // The two ways in: by ANSI path, and by wide-character name through the

@@ -1,6 +1,7 @@
 #include "filter_fixture.h"
 
 #include "dumb_reference.h"
+#include "system_code_page.h"
 
 #include <uuids.h>
 
@@ -8,11 +9,7 @@
 
 std::wstring Widen(const std::string& ansi)
 {
-    const int length = MultiByteToWideChar(CP_ACP, 0, ansi.c_str(), -1, nullptr, 0);
-    std::wstring wide(static_cast<size_t>(length > 0 ? length : 1), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, ansi.c_str(), -1, &wide[0], length);
-    wide.resize(wide.size() - 1);
-    return wide;
+    return fixtures::WideFromAnsi(ansi);
 }
 
 std::wstring FilterTest::Write(const module_writer::ModuleDescription& description, const std::string& name)

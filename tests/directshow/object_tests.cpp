@@ -7,6 +7,7 @@
 #include "module_source_filter_clsid.h"
 #include "pcm_comparison.h"
 #include "recording_sink.h"
+#include "system_code_page.h"
 
 #include <uuids.h>
 #include <vfwmsgs.h>
@@ -467,6 +468,13 @@ TEST_F(FilterTest, ReportsTheTitleAndTheSongMessage)
     xm.title = "An XM";
     module_writer::ModuleDescription s3m = ShortModule(ModuleFormat::S3m, 0.2);
     s3m.title = "An S3M";
+    // Bytes above ASCII are the ANSI code page's characters; every kind of
+    // line break is kept as it is.
+    module_writer::ModuleDescription aboveAscii = plain;
+    aboveAscii.title = "Caf\xE9 \xC0 la carte";
+    aboveAscii.songMessage = "na\xEFve\nline\r\nend";
+    const std::wstring aboveAsciiTitle = fixtures::WideFromAnsi(aboveAscii.title);
+    const std::wstring aboveAsciiMessage = fixtures::WideFromAnsi(aboveAscii.songMessage);
     const struct {
         const char* name;
         const module_writer::ModuleDescription* module;
@@ -474,6 +482,7 @@ TEST_F(FilterTest, ReportsTheTitleAndTheSongMessage)
         HRESULT description;
         const wchar_t* message;
     } cases[] = {
+        {"IT with texts above ASCII", &aboveAscii, aboveAsciiTitle.c_str(), S_OK, aboveAsciiMessage.c_str()},
         {"IT with a message", &withMessage, L"Song of Tralmo", S_OK, L"line one\rline two"},
         {"IT without", &plain, L"Tralmo test", VFW_E_NOT_FOUND, nullptr},
         {"IT with an empty title", &untitled, L"", VFW_E_NOT_FOUND, nullptr},

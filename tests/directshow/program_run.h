@@ -1,6 +1,8 @@
 // Runs one of our programs (or Wine's) to its end and collects what it said.
 #pragma once
 
+#include "system_code_page.h"
+
 #include <windows.h>
 
 #include <string>
@@ -23,5 +25,5 @@ std::wstring Quoted(const std::wstring& argument);
 // the file system as drive Z:.
 std::wstring WindowsPathOfBuildFile(const char* unixPath);
 
-// An ANSI text (a path the module writer returned) as a wide string.
-std::wstring WideFromAnsi(const std::string& text);
+// The system's conversion, for the many tests that name files with it.
+using fixtures::WideFromAnsi;

@@ -5,6 +5,7 @@
 #include "mf_test_fixture.h"
 #include "pcm_comparison.h"
 #include "property_handler_dll.h"
+#include "system_code_page.h"
 
 #include <mfapi.h>
 #include <mferror.h>
@@ -341,6 +342,33 @@ INSTANTIATE_TEST_SUITE_P(Formats, SourceMetadata,
                                            MetadataCase{"it_without_message", ModuleFormat::It, "", nullptr},
                                            MetadataCase{"xm", ModuleFormat::Xm, "", nullptr}),
                          [](const ::testing::TestParamInfo<MetadataCase>& info) { return info.param.name; });
+
+// Bytes above ASCII are the ANSI code page's characters; the song message
+// keeps every kind of line break as DUMB has it.
+TEST_F(Source, GivesTextsAboveAsciiAsTheAnsiCodePageReadsThem)
+{
+    module_writer::ModuleDescription description = module_writer::SimpleModule(ModuleFormat::It, 8, 3, 250);
+    description.title = "Caf\xE9 \xC0 la carte";
+    description.songMessage = "na\xEFve\nline\r\nend";
+    Open(description);
+    ComPtr<IMFGetService> services;
+    ASSERT_EQ(source_.As(&services), S_OK);
+    ComPtr<IMFMetadataProvider> provider;
+    ASSERT_EQ(
+        services->GetService(MF_METADATA_PROVIDER_SERVICE, IID_IMFMetadataProvider, provider.ReceiveVoid()),
+        S_OK);
+    ComPtr<IMFMetadata> metadata;
+    ASSERT_EQ(provider->GetMFMetadata(descriptor_.Get(), 0, 0, metadata.Receive()), S_OK);
+    for (const auto& [name, expected] :
+         {std::pair{L"Title", fixtures::WideFromAnsi(description.title)},
+          std::pair{L"Description", fixtures::WideFromAnsi(description.songMessage)}}) {
+        PROPVARIANT value;
+        ASSERT_EQ(metadata->GetProperty(name, &value), S_OK) << name;
+        ASSERT_EQ(value.vt, VT_LPWSTR) << name;
+        EXPECT_EQ(std::wstring(value.pwszVal), expected) << name;
+        PropVariantClear(&value);
+    }
+}
 
 struct PropertyStoreCase {
     const char* name;

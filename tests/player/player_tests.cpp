@@ -8,6 +8,7 @@
 #include "program_run.h"
 #include "registry_probe.h"
 #include "settings_key.h"
+#include "system_code_page.h"
 #include "temp_folder.h"
 #include "tralmo_registration.h"
 
@@ -403,7 +404,7 @@ TEST_F(Player, DescribesTitleDurationFormatSongMessageAndSettings)
 {
     module_writer::ModuleDescription description =
         module_writer::SimpleModule(ModuleFormat::It, 16, 6, 125); // 1.92 s
-    description.title = "Described   "; // padded, as trackers store titles
+    description.title = "Described   ";                            // padded, as trackers store titles
     description.songMessage = "First line\r\rSecond line\r";
     const std::string module = module_writer::WriteModuleFile(description, folder_.Path(), "described.it");
 
@@ -428,6 +429,26 @@ TEST_F(Player, DescribesTitleDurationFormatSongMessageAndSettings)
                                      "  LoopedPlayback     0\n"
                                      "  Mono               0\n"
                                      "  8Bit               0\n");
+}
+
+// Bytes above ASCII in a title and a song message are the ANSI code page's
+// characters, printed in UTF-8; LF and CR LF break lines as CR does.
+TEST_F(Player, PrintsTextsAboveAsciiAsTheAnsiCodePageReadsThem)
+{
+    module_writer::ModuleDescription description = module_writer::SimpleModule(ModuleFormat::It, 16, 6, 125);
+    description.title = "Caf\xE9 \xC0 la carte";
+    description.songMessage = "na\xEFve\nline\r\nend";
+    const std::string module = module_writer::WriteModuleFile(description, folder_.Path(), "texts.it");
+
+    const ProgramResult result = RunPlayer(L"--info " + Quoted(WideFromAnsi(module)));
+
+    ASSERT_EQ(result.exitCode, 0u) << result.standardError;
+    const std::string title = fixtures::Utf8FromWide(fixtures::WideFromAnsi(description.title));
+    const std::string firstLine = fixtures::Utf8FromWide(fixtures::WideFromAnsi("na\xEFve"));
+    EXPECT_NE(result.standardOutput.find("Title:    " + title + "\n"), std::string::npos)
+        << result.standardOutput;
+    EXPECT_NE(result.standardOutput.find("Message:\n  " + firstLine + "\n  line\n  end\n"), std::string::npos)
+        << result.standardOutput;
 }
 
 TEST_F(Player, HelpAndMessagesNameTheCommandAsInvoked)

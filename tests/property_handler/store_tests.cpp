@@ -6,6 +6,7 @@
 #include "heap_usage.h"
 #include "module_properties.h"
 #include "property_handler_dll.h"
+#include "system_code_page.h"
 
 #include <gtest/gtest.h>
 
@@ -126,6 +127,12 @@ std::vector<ModuleCase> ModuleCases()
          {"System.Title", "System.Media.Duration", "System.Comment"},
          L"Messaged",
          L"line one\r\nline two\r\n\r\nafter a blank line"},
+        {"it_with_texts_above_ascii_and_every_line_break",
+         Described(ShortModule(ModuleFormat::It, 1.0), "Caf\xE9 \xC0 la carte",
+                   "na\xEFve\nline\r\nend\rlast"),
+         {"System.Title", "System.Media.Duration", "System.Comment"},
+         fixtures::WideFromAnsi("Caf\xE9 \xC0 la carte"),
+         fixtures::WideFromAnsi("na\xEFve") + L"\r\nline\r\nend\r\nlast"},
         {"it_without_a_title",
          Described(ShortModule(ModuleFormat::It, 1.0), ""),
          {"System.Media.Duration"},
