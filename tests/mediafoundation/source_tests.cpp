@@ -215,6 +215,54 @@ TEST_F(Source, StartAtAPositionAndSeekWhileStartedPlayWhatDumbPlaysFromThere)
     EXPECT_TRUE(RequestToTheEnd(pastTheEnd).empty());
 }
 
+TEST_F(Source, ASeekFromPausedPlaysWhatDumbPlaysFromThere)
+{
+    Open(module_writer::SimpleModule(ModuleFormat::It, 16, 3, 250));
+    StartAndExpect(EmptyVariant(), MENewStream, MESourceStarted, MEStreamStarted, 0);
+    ASSERT_EQ(stream_->RequestSample(nullptr), S_OK);
+    ASSERT_EQ(WaitForNextEvent(stream_.Get()).type, MEMediaSample);
+    ASSERT_EQ(source_->Pause(), S_OK);
+    EXPECT_EQ(WaitForNextEvent(source_.Get()).type, MESourcePaused);
+    EXPECT_EQ(WaitForNextEvent(stream_.Get()).type, MEStreamPaused);
+
+    const LONGLONG position = static_cast<LONGLONG>(module_writer::SimpleModuleSeconds(16, 3, 250) * 1e7) / 2;
+    StartAndExpect(TimeVariant(position), MEUpdatedStream, MESourceSeeked, MEStreamSeeked, position);
+    EXPECT_TRUE(fixtures::SamePcm(RequestToTheEnd(position), RenderWithDumb(path_, PcmFormat{}, position)));
+}
+
+// A session that deselects the one stream starts the source without it: no
+// stream is announced and nothing is sent on it.
+TEST_F(Source, ADeselectedStreamIsNeitherAnnouncedNorStarted)
+{
+    Open(module_writer::SimpleModule(ModuleFormat::Xm, 8, 3, 250));
+    ASSERT_EQ(descriptor_->DeselectStream(0), S_OK);
+    const PROPVARIANT empty = EmptyVariant();
+    ASSERT_EQ(source_->Start(descriptor_.Get(), nullptr, &empty), S_OK);
+    const NextEvent started = WaitForNextEvent(source_.Get());
+    EXPECT_EQ(started.type, MESourceStarted);
+    EXPECT_EQ(EventTime(started), 0);
+    EXPECT_EQ(WaitForNextEvent(source_.Get(), 200).status, E_FAIL) << "an event after the start";
+
+    ASSERT_EQ(source_->Stop(), S_OK);
+    EXPECT_EQ(WaitForNextEvent(source_.Get()).type, MESourceStopped);
+}
+
+// Media Foundation makes no descriptor without a stream; one of two is the
+// other way to be wrong.
+TEST_F(Source, RefusesADescriptorOfTwoStreams)
+{
+    Open(module_writer::SimpleModule(ModuleFormat::Mod, 8, 3, 250));
+    BOOL selected = FALSE;
+    ComPtr<IMFStreamDescriptor> ours;
+    ASSERT_EQ(descriptor_->GetStreamDescriptorByIndex(0, &selected, ours.Receive()), S_OK);
+    IMFStreamDescriptor* twice[] = {ours.Get(), ours.Get()};
+    ComPtr<IMFPresentationDescriptor> two;
+    ASSERT_EQ(MFCreatePresentationDescriptor(2, twice, two.Receive()), S_OK);
+    const PROPVARIANT empty = EmptyVariant();
+    EXPECT_EQ(source_->Start(two.Get(), nullptr, &empty), E_INVALIDARG);
+    EXPECT_EQ(WaitForNextEvent(source_.Get(), 100).status, E_FAIL) << "a refused start sent an event";
+}
+
 TEST_F(Source, RefusesWhatItCannotStart)
 {
     Open(module_writer::SimpleModule(ModuleFormat::S3m, 8, 3, 250));
