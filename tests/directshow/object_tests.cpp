@@ -7,6 +7,7 @@
 #include "module_source_filter_clsid.h"
 #include "pcm_comparison.h"
 #include "recording_sink.h"
+#include "settings_write_back.h"
 #include "system_code_page.h"
 
 #include <uuids.h>
@@ -582,8 +583,7 @@ TEST_F(FilterTest, ALoadWhileRunningPlaysTheNewModule)
 
 TEST_F(FilterTest, SettingsAreWrittenBackWhenTheLastReferenceGoes)
 {
-    SetSetting("Volume", 50);
-    SetSetting("ItMaxToMix", 300);
+    settings_write_back::StoreTheValuesBefore();
     {
         ComPtr<IBaseFilter> source = LoadedFilter(Write(ShortModule(ModuleFormat::It, 0.3)));
         GrabberChain chain(source.Get(), false);
@@ -591,33 +591,14 @@ TEST_F(FilterTest, SettingsAreWrittenBackWhenTheLastReferenceGoes)
         ASSERT_TRUE(chain.PlayToEnd(5000));
         EXPECT_EQ(chain.graph.control->Stop(), S_OK);
 
-        // Changed behind the filter's back: nothing of the filter's is
-        // written while it lives...
-        SetSetting("Volume", 7);
+        // Nothing of the filter's is written while it lives...
+        settings_write_back::ChangeTheVolumeBehindItsBack();
         ComPtr<IEnumPins> pins;
         EXPECT_EQ(source->EnumPins(pins.Receive()), S_OK);
-        const auto volume = SettingsKeySandbox::ReadValue("Volume");
-        ASSERT_TRUE(volume.has_value() && !volume->data.empty()) << "Volume is gone from the key";
-        EXPECT_EQ(volume->data[0], 7);
+        EXPECT_TRUE(settings_write_back::NothingWrittenYet());
     }
     // ...and its own settings, bounded, once it has gone with every reference.
-    const struct {
-        const char* name;
-        DWORD value;
-    } expected[] = {
-        {"SampleRate", 44100},    {"ItMaxToMix", 256},  {"Volume", 50},
-        {"ResamplingQuality", 2}, {"BufferSize", 4096}, {"InitialRunthrough", 1},
-        {"LoopedPlayback", 0},    {"Mono", 0},          {"8Bit", 0},
-    };
-    for (const auto& e : expected) {
-        const auto value = SettingsKeySandbox::ReadValue(e.name);
-        ASSERT_TRUE(value.has_value()) << e.name;
-        EXPECT_EQ(value->type, static_cast<DWORD>(REG_DWORD)) << e.name;
-        ASSERT_EQ(value->data.size(), 4u) << e.name;
-        DWORD stored = 0;
-        std::memcpy(&stored, value->data.data(), 4);
-        EXPECT_EQ(stored, e.value) << e.name;
-    }
+    EXPECT_TRUE(settings_write_back::WrittenBack());
 }
 
 TEST_F(FilterTest, NothingLeaksOverManyLives)

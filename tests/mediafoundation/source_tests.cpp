@@ -5,6 +5,7 @@
 #include "mf_test_fixture.h"
 #include "pcm_comparison.h"
 #include "property_handler_dll.h"
+#include "settings_write_back.h"
 #include "system_code_page.h"
 
 #include <mfapi.h>
@@ -313,26 +314,17 @@ TEST_F(Source, EveryCallAfterShutdownGivesShutdown)
 
 TEST_F(Source, WritesItsBoundedSettingsBackOnceItHasGone)
 {
-    SettingsKeySandbox::WriteDword("Volume", 50);
-    SettingsKeySandbox::WriteDword("ItMaxToMix", 300);
+    settings_write_back::StoreTheValuesBefore();
     Open(module_writer::SimpleModule(ModuleFormat::It, 8, 3, 250));
-    // Changed behind the source's back: nothing of the source's is written
-    // while it lives, shut down or not...
-    SettingsKeySandbox::WriteDword("Volume", 7);
+    // Nothing of the source's is written while it lives, shut down or not...
+    settings_write_back::ChangeTheVolumeBehindItsBack();
     ASSERT_EQ(source_->Shutdown(), S_OK);
-    EXPECT_EQ(SettingsKeySandbox::ReadDword("Volume"), 7u);
+    EXPECT_TRUE(settings_write_back::NothingWrittenYet());
     descriptor_.Reset();
     source_.Reset();
     ASSERT_TRUE(EverythingReleased());
     // ...and its own settings, bounded, once it has gone with every reference.
-    const std::pair<const char*, DWORD> expected[] = {
-        {"SampleRate", 44100},    {"ItMaxToMix", 256},  {"Volume", 50},
-        {"ResamplingQuality", 2}, {"BufferSize", 4096}, {"InitialRunthrough", 1},
-        {"LoopedPlayback", 0},    {"Mono", 0},          {"8Bit", 0},
-    };
-    for (const auto& [name, value] : expected) {
-        EXPECT_EQ(SettingsKeySandbox::ReadDword(name), value) << name;
-    }
+    EXPECT_TRUE(settings_write_back::WrittenBack());
 }
 
 struct MetadataCase {
