@@ -60,24 +60,17 @@ double ThreadSeconds()
 // Renders ten minutes of the module; the first kKeptPcmBytes of it go to keptPcm.
 double FramesPerSecond(const std::string& path, std::int32_t quality, std::vector<std::uint8_t>& keptPcm)
 {
-    PlaybackState state;
-    state.InitPlayback();
     // The user's stored settings play no part in the figures.
-    state.Settings = FilterSettings();
-    state.Settings.LoopedPlayback = 1;
-    state.Settings.ResamplingQuality = quality;
-    const DerivedSettings derived = ApplySettings(state.Settings);
-    state.Channels = derived.Channels;
-    state.Bits = derived.Bits;
-    state.VolumeFactor = derived.VolumeFactor;
-    state.Delta = derived.Delta;
+    FilterSettings settings;
+    settings.LoopedPlayback = 1;
+    settings.ResamplingQuality = quality;
+    PlaybackState state{settings};
     if (!state.LoadModule(path.c_str())) {
         return 0.0;
     }
-    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(state.Settings.BufferSize) *
+    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(state.SettingsInForce().BufferSize) *
                                      state.BlockAlign());
     RenderedBlock block;
-    ScopedLock lock(state.Lock);
     const double start = ThreadSeconds();
     std::int64_t frames = 0;
     while (frames < kFramesPerRun) {

@@ -130,3 +130,15 @@ std::int32_t PlaybackState::SongPosition() const
     }
     return songOffsetModule_ + inSongModule;
 }
+
+std::int32_t PlaybackState::ChosenSong() const
+{
+    ScopedLock lock(Lock);
+    return chosenSong_;
+}
+
+std::int32_t PlaybackState::SongPlaying() const
+{
+    ScopedLock lock(Lock);
+    return playingSong_;
+}

@@ -3,6 +3,7 @@
 #include "amplified_render.h"
 #include "ansi_text.h"
 #include "module_readers.h"
+#include "module_texts.h"
 #include "wide_module_file.h"
 
 #include <dumb.h>
@@ -27,11 +28,9 @@ constexpr REFERENCE_TIME kLatestPositionReference =
 
 } // namespace
 
-void PlaybackState::InitPlayback()
+PlaybackState::PlaybackState(const FilterSettings& settings) : Settings(settings)
 {
     ScopedLock lock(Lock);
-    Settings = FilterSettings();
-    LoadSettings(Settings);
     const DerivedSettings derived = ApplySettings(Settings);
     Channels = derived.Channels;
     Bits = derived.Bits;
@@ -40,7 +39,7 @@ void PlaybackState::InitPlayback()
     dumb_register_stdfiles();
 }
 
-void PlaybackState::ShutdownPlayback()
+FilterSettings PlaybackState::ShutdownPlayback()
 {
     ScopedLock lock(Lock);
     Checkpoints.Stop();
@@ -49,7 +48,7 @@ void PlaybackState::ShutdownPlayback()
     // Nothing of ours registers an exit procedure with DUMB, so this frees
     // nothing another pin or source uses.
     dumb_exit();
-    SaveSettings(Settings);
+    return Settings;
 }
 
 BOOL PlaybackState::LoadModule(const char* path)
@@ -115,20 +114,20 @@ BOOL PlaybackState::AdoptModule(DuhHandle duh)
     return TRUE;
 }
 
+bool PlaybackState::IsLoaded() const
+{
+    ScopedLock lock(Lock);
+    return Loaded != 0;
+}
+
 HRESULT PlaybackState::GetTagText(const char* key, BSTR* text)
 {
     if (text == nullptr || key == nullptr) {
         return E_POINTER;
     }
     ScopedLock lock(Lock);
-    if (Loaded == 0) {
-        return kNoSuchText;
-    }
-    const char* tag = duh_get_tag(Duh.get(), key);
-    if (tag == nullptr) {
-        return kNoSuchText;
-    }
-    return AnsiTextToBstr(tag, text);
+    const char* tag = Loaded != 0 ? ModuleTag(Duh.get(), key) : nullptr;
+    return tag != nullptr ? AnsiTextToBstr(tag, text) : kNoSuchText;
 }
 
 HRESULT PlaybackState::GetSongMessage(BSTR* text)
@@ -137,23 +136,25 @@ HRESULT PlaybackState::GetSongMessage(BSTR* text)
         return E_POINTER;
     }
     ScopedLock lock(Lock);
-    if (Loaded == 0) {
-        return kNoSuchText;
-    }
-    DUMB_IT_SIGDATA* itData = duh_get_it_sigdata(Duh.get());
-    if (itData == nullptr) {
-        return kNoSuchText;
-    }
-    const unsigned char* message = dumb_it_sd_get_song_message(itData);
-    if (message == nullptr) {
-        return kNoSuchText;
-    }
-    return AnsiTextToBstr(reinterpret_cast<const char*>(message), text);
+    const char* message = Loaded != 0 ? ModuleSongMessage(Duh.get()) : nullptr;
+    return message != nullptr ? AnsiTextToBstr(message, text) : kNoSuchText;
+}
+
+std::wstring PlaybackState::TitleText() const
+{
+    ScopedLock lock(Lock);
+    return Loaded != 0 ? WideFromAnsi(ModuleTag(Duh.get(), kTitleTag)) : std::wstring();
+}
+
+std::wstring PlaybackState::SongMessageText() const
+{
+    ScopedLock lock(Lock);
+    return Loaded != 0 ? WideFromAnsi(ModuleSongMessage(Duh.get())) : std::wstring();
 }
 
 void PlaybackState::RestartAt(REFERENCE_TIME positionReference)
 {
-    assert(Lock.IsHeldByCurrentThread());
+    ScopedLock lock(Lock);
     Renderer.reset();
     // DUMB cannot start at a negative module time, and a position past the
     // largest one must not wrap around to one.
@@ -180,19 +181,25 @@ void PlaybackState::RestartAt(REFERENCE_TIME positionReference)
     // callbacks can be armed, so a run across the end would pass the loop
     // and play on. At or past a known end no renderer is started: the module
     // has ended there.
-    if (Length >= 0) {
-        if (positionModule >= Length) {
-            EndPositionModule = Length;
-            return;
-        }
-        Renderer.reset(StartRenderer(positionModule));
-        ArmEndOfModule(Renderer.get());
+    if (Length < 0) {
+        RestartWithLengthUnknown(positionModule);
         return;
     }
-    // The length is unknown: the renderer starts at 0 with the callbacks armed
-    // and runs silently to the position, one module time unit a frame, as
-    // DUMB's own start does without restart points; a run that ends early
-    // found the end of the module on the way.
+    if (positionModule >= Length) {
+        EndPositionModule = Length;
+        return;
+    }
+    Renderer.reset(StartRenderer(positionModule));
+    ArmEndOfModule(Renderer.get());
+}
+
+void PlaybackState::RestartWithLengthUnknown(std::int32_t positionModule)
+{
+    assert(Lock.IsHeldByCurrentThread());
+    // The renderer starts at 0 with the callbacks armed and runs silently to
+    // the position, one module time unit a frame, as DUMB's own start does
+    // without restart points; a run that ends early found the end of the
+    // module on the way.
     Renderer.reset(StartRenderer(kStartModule));
     ArmEndOfModule(Renderer.get());
     if (!Renderer || positionModule == 0) {
@@ -210,7 +217,7 @@ void PlaybackState::RestartAt(REFERENCE_TIME positionReference)
 
 std::int32_t PlaybackState::ModulePosition() const
 {
-    assert(Lock.IsHeldByCurrentThread());
+    ScopedLock lock(Lock);
     if (!Renderer) {
         return EndPositionModule;
     }
@@ -226,13 +233,35 @@ std::int32_t PlaybackState::ModulePosition() const
     return positionModule;
 }
 
+std::int64_t PlaybackState::FramesDelivered() const
+{
+    ScopedLock lock(Lock);
+    return SamplesDelivered;
+}
+
+bool PlaybackState::IsDiscontinuityPending() const
+{
+    ScopedLock lock(Lock);
+    return Discontinuity != 0;
+}
+
+DerivedSettings PlaybackState::Derived() const
+{
+    DerivedSettings derived;
+    derived.Channels = Channels;
+    derived.Bits = Bits;
+    derived.VolumeFactor = VolumeFactor;
+    derived.Delta = Delta;
+    return derived;
+}
+
 std::int32_t PlaybackState::RenderBlock(void* buffer, std::int32_t capacityBytes, RenderedBlock& block)
 {
-    assert(Lock.IsHeldByCurrentThread());
+    ScopedLock lock(Lock);
     const std::int32_t framesAsked = std::min(capacityBytes / BlockAlign(), kMostFramesPerBlock);
     // Nothing to render into: DUMB would be asked for no frames, or for a
     // negative count it would try to allocate.
-    if (buffer == nullptr || framesAsked <= 0) {
+    if (Loaded == 0 || buffer == nullptr || framesAsked <= 0) {
         return 0;
     }
     const REFERENCE_TIME mediaStart = ModuleToReference(ModulePosition());

@@ -1,18 +1,24 @@
 // Everything a front end knows about the module it plays, and the
-// operations over it: load, restart, text lookups, block production. Two
-// front ends use it, the DirectShow output pin and the Media Foundation
-// media source. It knows neither: its results are COM's and Win32's codes,
-// and kNoSuchText stands for a text the module lacks.
+// operations over it: load, restart, render a block, length, position,
+// texts, the settings in force. Two front ends use it, the DirectShow output
+// pin and the Media Foundation media source. It knows neither: its results
+// are COM's and Win32's codes, and kNoSuchText stands for a text the module
+// lacks.
 //
-// Ownership: each front-end object (a pin, a media source) owns one
-// PlaybackState of its own, shared with no other. The owner calls
-// InitPlayback once from its constructor and ShutdownPlayback once from its
-// destructor; every other call falls between the two.
+// A closed object: its fields and its lock are its own, and each operation
+// says whether it takes the lock. Its settings are a value given to its
+// constructor; the front ends make it through StoredSettingsPlayback
+// (stored_settings_playback.h), which reads the user's settings before and
+// writes them back after.
 //
-// Lock guards every other field and is re-entrant. It is the innermost lock:
-// an owner that has locks of its own (the filter lock; the media source's
-// lock) takes them before it or not at all, and never while it holds Lock.
-// The one field read without it is Length, for duration queries.
+// Ownership: each front-end object (a pin, a media source) owns one state of
+// its own, shared with no other.
+//
+// Lock guards every other field and is re-entrant, so an operation that takes
+// it may be called from a step that RunUnderLock runs. It is the innermost
+// lock: an owner that has locks of its own (the filter lock; the media
+// source's lock) takes them before it or not at all, and never while it holds
+// Lock. The one field read without it is Length, for duration queries.
 //
 // Threads: its owner's callers load, ask for texts and seek; its owner's
 // streaming thread (the pin's worker, the media source's work-queue run)
@@ -36,27 +42,28 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class PlaybackState {
 public:
-    PlaybackState() = default;
+    // Plays with `settings`, bounded and derived as ApplySettings does, which
+    // sets DUMB's two process-wide options from them; registers DUMB's
+    // standard file layer. No module is loaded.
+    explicit PlaybackState(const FilterSettings& settings);
     PlaybackState(const PlaybackState&) = delete;
     PlaybackState& operator=(const PlaybackState&) = delete;
 
-    // Reads and bounds the settings and registers DUMB's standard file
-    // layer. Called once, by the owner's constructor. Takes Lock.
-    void InitPlayback();
-
-    // Ends the renderer, unloads the module, calls dumb_exit and writes the
-    // settings back. Called once, by the owner's destructor. Takes Lock.
-    void ShutdownPlayback();
+    // Ends the renderer, unloads the module and calls dumb_exit; returns the
+    // settings in force, for writing back. Called once, when the owner goes.
+    // Takes Lock.
+    FilterSettings ShutdownPlayback();
 
     // Loads the module at `path` (ANSI code page) with the first DUMB loader
     // that accepts it - the full loaders when InitialRunthrough is on, the
     // quick ones otherwise - and starts a renderer at position 0. Returns
-    // TRUE on success, with Loaded 1, Length from DUMB (-1 when not
-    // measured), Discontinuity and SamplesDelivered 0. Returns FALSE when no
+    // TRUE on success: loaded, Length from DUMB (-1 when not measured), no
+    // discontinuity pending, no frames delivered. Returns FALSE when no
     // loader accepts the file or no renderer starts; a module already held
     // then plays on untouched. Takes Lock, for the whole load.
     BOOL LoadModule(const char* path);
@@ -72,6 +79,9 @@ public:
     // plays on); E_POINTER for a null path; the open's own error when the
     // file cannot be opened. Takes Lock, for the whole load.
     HRESULT LoadModuleByWideName(LPCWSTR path);
+
+    // Whether a load has succeeded; never false again once true. Takes Lock.
+    bool IsLoaded() const;
 
     // The result of a text lookup before a load, or for a text the module
     // lacks: Win32's "element not found", which each front end maps to what
@@ -89,27 +99,46 @@ public:
     // of other formats have none. Takes Lock.
     HRESULT GetSongMessage(BSTR* text);
 
+    // The title and the song message as GetTagText and GetSongMessage read
+    // them, as wide text: empty before a load, for a text the module lacks
+    // and for one that cannot be converted. Takes Lock; throws
+    // std::bad_alloc.
+    std::wstring TitleText() const;
+    std::wstring SongMessageText() const;
+
     // Replaces the renderer by one starting at `positionReference`; a
     // negative position starts at 0, one beyond the largest module time at that.
-    // Sets Discontinuity, zeroes SamplesDelivered. Renderer is null
-    // afterwards when no module is held or DUMB cannot start there, and,
-    // unless LoopedPlayback is on, when the position is at or past the end of
-    // the module (the known Length, or, with the length unknown, an end found
-    // on the silent run there): the module has ended, at EndPositionModule.
-    // Caller holds Lock.
+    // Marks the next block as a discontinuity and counts frames from 0 again.
+    // Afterwards no renderer plays when no module is held or DUMB cannot
+    // start there, and, unless LoopedPlayback is on, when the position is at
+    // or past the end of the module (the known length, or, with the length
+    // unknown, an end found on the silent run there): the module has ended,
+    // and ModulePosition gives where. Takes Lock.
     void RestartAt(REFERENCE_TIME positionReference);
 
-    // The renderer's position in module time, held to Length when it is known
-    // and LoopedPlayback is off; EndPositionModule without a renderer.
-    // Caller holds Lock.
+    // The renderer's position in module time, held to the length when it is
+    // known and LoopedPlayback is off; where the module ended (or -1) without
+    // a renderer. Takes Lock.
     std::int32_t ModulePosition() const;
+
+    // The module's length in module time: -1 when it was not measured, 0
+    // before a load. Read without Lock: only a load writes it.
+    std::int32_t LengthModule() const { return Length; }
+
+    // Frames rendered since the last load or restart: the next block's
+    // sample time is SamplesToReference of it. Takes Lock.
+    std::int64_t FramesDelivered() const;
+
+    // Whether the next block will be marked as the first after a restart.
+    // Takes Lock.
+    bool IsDiscontinuityPending() const;
 
     // Renders as many whole frames as `capacityBytes` holds, up to
     // kMostFramesPerBlock, into `buffer` and returns how many it rendered;
     // bytes past the last frame rendered are not touched. Fewer than asked:
-    // the module ended inside this block. 0: the module has ended (or the
-    // capacity holds no frame); `block` and the state are then left
-    // unchanged. Caller holds Lock and has found Loaded to be 1.
+    // the module ended inside this block. 0: nothing is loaded, or the
+    // module has ended (or the capacity holds no frame); `block` and the
+    // state are then left unchanged. Takes Lock.
     std::int32_t RenderBlock(void* buffer, std::int32_t capacityBytes, RenderedBlock& block);
 
     // Songs: a module may hold several (module_songs.h). Every load plays the
@@ -132,15 +161,31 @@ public:
 
     // The song chosen (0 until one is), and the song playing at the
     // position: the chosen one, or in a row of all songs the one the
-    // position falls in. Caller holds Lock.
-    std::int32_t ChosenSong() const { return chosenSong_; }
-    std::int32_t SongPlaying() const { return playingSong_; }
+    // position falls in. Take Lock.
+    std::int32_t ChosenSong() const;
+    std::int32_t SongPlaying() const;
+
+    // Runs `step` with Lock held, for a front end whose own steps must keep
+    // their order with the state's: the pin's seek holds it across its
+    // downstream flush and new segment and the restart, and its fill across
+    // the block and the sample's marks. The step may call the operations
+    // above (Lock is re-entrant), and must not take a lock of its owner's.
+    template <class Step> void RunUnderLock(Step&& step)
+    {
+        ScopedLock lock(Lock);
+        step();
+    }
 
     // DUMB mixes a block in a buffer of its own, 4 bytes a sample, sized in
     // 32 bits: hundreds of MiB of it cannot be had (which would read as the
     // end of the module), and from 2^30 samples on the size wraps. A larger
     // buffer is filled in part; this is about 24 s at 44100 Hz.
     static constexpr std::int32_t kMostFramesPerBlock = 1 << 20;
+
+    // The settings in force, as bounded at construction; they never change.
+    const FilterSettings& SettingsInForce() const { return Settings; }
+    // What the settings derive: channels, bits, gain and step. Fixed too.
+    DerivedSettings Derived() const;
 
     // Bytes per frame: 1, 2 or 4.
     std::int32_t BlockAlign() const { return Bits / 8 * Channels; }
@@ -153,15 +198,45 @@ public:
     {
         return time_base::ReferenceToModule(reference);
     }
-    // At Settings.SampleRate.
+    // At the SampleRate in force.
     REFERENCE_TIME SamplesToReference(std::int64_t frames) const
     {
         return time_base::SamplesToReference(frames, Settings.SampleRate);
     }
 
-    CriticalSection Lock;
+private:
+    // Starts a renderer over `duh` and, when it starts, makes it the module
+    // held; FALSE for a null `duh`. Caller holds Lock.
+    BOOL AdoptModule(DuhHandle duh);
+
+    // A renderer over the module held, from `positionModule`, with the
+    // module's checkpoints to itself while DUMB starts it. Caller holds Lock.
+    DUH_SIGRENDERER* StartRenderer(std::int32_t positionModule);
+
+    // Installs DUMB's terminate callback for the first loop and for XM speed
+    // 0, unless LoopedPlayback is on. Caller holds Lock.
+    void ArmEndOfModule(DUH_SIGRENDERER* renderer) const;
+
+    // Restarts where the length is unknown, by a silent run from the start
+    // that may find the end on the way. Caller holds Lock.
+    void RestartWithLengthUnknown(std::int32_t positionModule);
+
+    // The song path, taken once a song other than the first or all songs are
+    // chosen (the first alone plays as the module does). Caller holds Lock.
+    bool OnSongPath() const { return chosenSong_ == kAllSongs || chosenSong_ > 0; }
+    void FindSongsOnce();
+    void RestartSongsAt(std::int32_t positionModule);
+    // Starts song `index` `positionModule` into it; false when it cannot or
+    // it ends before then (EndPositionModule then set). Caller holds Lock.
+    bool StartSong(std::int32_t index, std::int32_t positionModule);
+    // In a row of all songs, the next song from its start once the one
+    // playing has ended; false after the last. Caller holds Lock.
+    bool StartNextSong();
+    std::int32_t SongPosition() const;
+
+    mutable CriticalSection Lock;
+    // Bounded once, by the constructor; read without Lock from then on.
     FilterSettings Settings;
-    // Derived from Settings by InitPlayback; until then as the defaults derive them.
     std::int32_t Channels = DerivedSettings{}.Channels;
     std::int32_t Bits = DerivedSettings{}.Bits;
     float VolumeFactor = DerivedSettings{}.VolumeFactor;
@@ -178,32 +253,6 @@ public:
     // Where the last restart found the module ended (see RestartAt); -1 while
     // a renderer plays or none could start.
     std::int32_t EndPositionModule = -1;
-
-private:
-    // Starts a renderer over `duh` and, when it starts, makes it the module
-    // held; FALSE for a null `duh`. Caller holds Lock.
-    BOOL AdoptModule(DuhHandle duh);
-
-    // A renderer over the module held, from `positionModule`, with the
-    // module's checkpoints to itself while DUMB starts it. Caller holds Lock.
-    DUH_SIGRENDERER* StartRenderer(std::int32_t positionModule);
-
-    // Installs DUMB's terminate callback for the first loop and for XM speed
-    // 0, unless LoopedPlayback is on. Caller holds Lock.
-    void ArmEndOfModule(DUH_SIGRENDERER* renderer) const;
-
-    // The song path, taken once a song other than the first or all songs are
-    // chosen (the first alone plays as the module does). Caller holds Lock.
-    bool OnSongPath() const { return chosenSong_ == kAllSongs || chosenSong_ > 0; }
-    void FindSongsOnce();
-    void RestartSongsAt(std::int32_t positionModule);
-    // Starts song `index` `positionModule` into it; false when it cannot or
-    // it ends before then (EndPositionModule then set). Caller holds Lock.
-    bool StartSong(std::int32_t index, std::int32_t positionModule);
-    // In a row of all songs, the next song from its start once the one
-    // playing has ended; false after the last. Caller holds Lock.
-    bool StartNextSong();
-    std::int32_t SongPosition() const;
 
     std::vector<ModuleSong> songs_;
     bool songsFound_ = false;

@@ -2,12 +2,11 @@
 // message, converted from the ANSI code page. Nothing else is served, and
 // the entries that are not served leave their arguments alone.
 #include "module_source_filter.h"
+#include "module_texts.h"
 
 #include <vfwmsgs.h>
 
 namespace {
-
-constexpr char kTitleTag[] = "TITLE";
 
 // A text the module lacks, or any text before a load, is VFW_E_NOT_FOUND to
 // IAMMediaContent's callers.

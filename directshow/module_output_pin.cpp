@@ -27,13 +27,9 @@ ModuleOutputPin::ModuleOutputPin(HRESULT* result, CSource* filter, LPCWSTR name)
     if (!seekDone_.IsValid() && result != nullptr) {
         *result = LastErrorResult();
     }
-    playback_.InitPlayback();
 }
 
-ModuleOutputPin::~ModuleOutputPin()
-{
-    playback_.ShutdownPlayback();
-}
+ModuleOutputPin::~ModuleOutputPin() = default;
 
 HRESULT STDMETHODCALLTYPE ModuleOutputPin::NonDelegatingQueryInterface(REFIID riid, void** ppv)
 {
@@ -71,8 +67,7 @@ HRESULT ModuleOutputPin::GetMediaType(CMediaType* type)
     if (type == nullptr) {
         return E_POINTER;
     }
-    ScopedLock lock(playback_.Lock);
-    if (playback_.Loaded == 0) {
+    if (!playback_.IsLoaded()) {
         return E_FAIL;
     }
     BYTE* format = type->AllocFormatBuffer(kWaveFormatBytes);
@@ -94,8 +89,7 @@ HRESULT ModuleOutputPin::DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PR
     if (allocator == nullptr || request == nullptr) {
         return E_POINTER;
     }
-    ScopedLock lock(playback_.Lock);
-    if (playback_.Loaded == 0) {
+    if (!playback_.IsLoaded()) {
         return E_FAIL;
     }
     if (request->cBuffers == 0) {
@@ -106,7 +100,7 @@ HRESULT ModuleOutputPin::DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PR
     const std::int64_t askedFrames =
         request->cbBuffer <= 0 ? 0 : std::max<std::int64_t>(request->cbBuffer / blockAlignBytes, 1);
     const std::int64_t wantedBytes =
-        blockAlignBytes * block_frames::FramesPerBlock(playback_.Settings.BufferSize, askedFrames);
+        blockAlignBytes * block_frames::FramesPerBlock(playback_.SettingsInForce().BufferSize, askedFrames);
     const long minimumBytes = wantedBytes > LONG_MAX ? LONG_MAX : static_cast<long>(wantedBytes);
     if (request->cbBuffer < minimumBytes) {
         request->cbBuffer = minimumBytes;
@@ -124,12 +118,18 @@ HRESULT ModuleOutputPin::FillBuffer(IMediaSample* sample)
     if (sample == nullptr) {
         return E_POINTER;
     }
-    ScopedLock lock(playback_.Lock);
+    HRESULT filled = S_OK;
+    playback_.RunUnderLock([&] { filled = FillLocked(sample); });
+    return filled;
+}
+
+HRESULT ModuleOutputPin::FillLocked(IMediaSample* sample)
+{
     // Noted under the lock, which every seek holds: the worker tells from
     // these, once the sample or the end is on its way, whether a seek came after.
     seeksAtFill_ = seeksStarted_.load();
     lastFillEndedStream_ = false;
-    if (playback_.Loaded == 0) {
+    if (!playback_.IsLoaded()) {
         return E_FAIL;
     }
     BYTE* buffer = nullptr;

@@ -4,15 +4,16 @@
 //
 // Locks, in the order they are taken: the filter lock (the CSource state
 // lock, the base classes' lock for this pin), then the playback lock
-// (playback_.Lock, which guards all playback state). The filter lock is
-// never taken while the playback lock is held, and no lock of the pin's is
-// held while a sample or end-of-stream goes downstream.
+// (the playback state's own, which its operations take and RunUnderLock holds
+// for the pin's seek and fill). The filter lock is never taken while the
+// playback lock is held, and no lock of the pin's is held while a sample or
+// end-of-stream goes downstream.
 #pragma once
 
 #include "busy_state.h"
 #include "event.h"
-#include "playback_state.h"
 #include "source_stream.h"
+#include "stored_settings_playback.h"
 
 #include <windows.h>
 #include <strmif.h>
@@ -97,7 +98,12 @@ private:
     // command waits (or waiting fails). Worker thread only.
     bool WaitForSeekOrCommand();
 
-    PlaybackState playback_;
+    // Fills `sample` from the next block. Runs under the playback lock.
+    HRESULT FillLocked(IMediaSample* sample);
+    // SeekTo's work. Runs under the playback lock.
+    void SeekLocked(LONGLONG* positionReference, bool returnTime);
+
+    StoredSettingsPlayback playback_;
 
     // Counted by each seek under the playback lock, before its flush begins.
     std::atomic<LONG> seeksStarted_{0};

@@ -95,7 +95,11 @@ bool ModuleOutputPin::WaitForSeekOrCommand()
 
 void ModuleOutputPin::SeekTo(LONGLONG* positionReference, bool returnTime)
 {
-    ScopedLock playback(playback_.Lock);
+    playback_.RunUnderLock([&] { SeekLocked(positionReference, returnTime); });
+}
+
+void ModuleOutputPin::SeekLocked(LONGLONG* positionReference, bool returnTime)
+{
     // Counted before the flush begins, so that the worker knows any refusal
     // the flush causes, and any sample filled before, for what it is.
     ++seeksStarted_;
@@ -106,7 +110,7 @@ void ModuleOutputPin::SeekTo(LONGLONG* positionReference, bool returnTime)
     // not the delivery came back.
     delivery_.WaitUntilIdle(kDeliveryReturnMilliseconds);
     DeliverEndFlush();
-    DeliverNewSegment(*positionReference, PlaybackState::ModuleToReference(playback_.Length), 1.0);
+    DeliverNewSegment(*positionReference, PlaybackState::ModuleToReference(playback_.LengthModule()), 1.0);
     playback_.RestartAt(*positionReference);
     if (returnTime) {
         *positionReference = PlaybackState::ModuleToReference(playback_.ModulePosition());

@@ -82,7 +82,7 @@ HRESULT STDMETHODCALLTYPE ModuleOutputPin::GetDuration(LONGLONG* pDuration)
     if (pDuration == nullptr) {
         return E_POINTER;
     }
-    *pDuration = PlaybackState::ModuleToReference(playback_.Length);
+    *pDuration = PlaybackState::ModuleToReference(playback_.LengthModule());
     return S_OK;
 }
 
@@ -96,7 +96,6 @@ HRESULT STDMETHODCALLTYPE ModuleOutputPin::GetCurrentPosition(LONGLONG* pCurrent
     if (pCurrent == nullptr) {
         return E_POINTER;
     }
-    ScopedLock lock(playback_.Lock);
     *pCurrent = PlaybackState::ModuleToReference(playback_.ModulePosition());
     return S_OK;
 }
@@ -127,7 +126,7 @@ HRESULT STDMETHODCALLTYPE ModuleOutputPin::SetPositions(LONGLONG* pCurrent, DWOR
         }
         // The stop cannot move: it stays the module's length, whatever was asked.
         if ((dwStopFlags & AM_SEEKING_ReturnTime) != 0) {
-            *pStop = PlaybackState::ModuleToReference(playback_.Length);
+            *pStop = PlaybackState::ModuleToReference(playback_.LengthModule());
         }
     }
     return seeksCurrent || setsStop ? S_OK : E_INVALIDARG;

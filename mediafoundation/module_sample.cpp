@@ -16,10 +16,7 @@ HRESULT RenderInto(PlaybackState& playback, IMFMediaBuffer* buffer, std::int32_t
     if (FAILED(hr)) {
         return hr;
     }
-    {
-        ScopedLock lock(playback.Lock);
-        framesRendered = playback.Loaded != 0 ? playback.RenderBlock(data, capacityBytes, block) : 0;
-    }
+    framesRendered = playback.RenderBlock(data, capacityBytes, block);
     hr = buffer->Unlock();
     if (FAILED(hr)) {
         return hr;

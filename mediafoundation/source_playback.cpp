@@ -1,50 +1,23 @@
 #include "source_playback.h"
 
 #include "block_frames.h"
-#include "bstr.h"
 #include "module_sample.h"
 #include "pcm_format.h"
 #include "pcm_media_type.h"
 
 #include <mferror.h>
-#include <oleauto.h>
 
 #include <algorithm>
-
-namespace {
-
-// A text of the module. One it lacks (kNoSuchText), or one that cannot be
-// converted, is an empty one here: the source plays without it.
-std::wstring TextOf(HRESULT found, const Bstr& text)
-{
-    if (FAILED(found) || text.Get() == nullptr) {
-        return std::wstring();
-    }
-    return std::wstring(text.Get(), text.Length());
-}
-
-} // namespace
-
-SourcePlayback::SourcePlayback()
-{
-    playback_.InitPlayback();
-}
-
-SourcePlayback::~SourcePlayback()
-{
-    playback_.ShutdownPlayback();
-}
 
 HRESULT SourcePlayback::Load(const std::vector<std::uint8_t>& module)
 {
     if (!playback_.LoadModuleFromMemory(module.data(), module.size())) {
         return MF_E_UNSUPPORTED_BYTESTREAM_TYPE;
     }
-    Bstr text;
-    HRESULT found = playback_.GetTagText("TITLE", text.Receive());
-    title_ = TextOf(found, text);
-    found = playback_.GetSongMessage(text.Receive());
-    songMessage_ = TextOf(found, text);
+    // A text the module lacks, or one that cannot be converted, is an empty
+    // one here: the source plays without it.
+    title_ = playback_.TitleText();
+    songMessage_ = playback_.SongMessageText();
     return S_OK;
 }
 
@@ -55,21 +28,14 @@ HRESULT SourcePlayback::CreateMediaType(IMFMediaType** type) const
 
 void SourcePlayback::RestartAt(REFERENCE_TIME positionReference)
 {
-    {
-        ScopedLock lock(playback_.Lock);
-        playback_.RestartAt(positionReference);
-    }
+    playback_.RestartAt(positionReference);
     startReference_ = positionReference;
     ForgetRenderedAhead();
 }
 
 REFERENCE_TIME SourcePlayback::NextSampleTime()
 {
-    REFERENCE_TIME time = 0;
-    {
-        ScopedLock lock(playback_.Lock);
-        time = startReference_ + playback_.SamplesToReference(playback_.SamplesDelivered);
-    }
+    REFERENCE_TIME time = startReference_ + playback_.SamplesToReference(playback_.FramesDelivered());
     if (renderedAhead_) {
         renderedAhead_->GetSampleTime(&time);
     }
@@ -110,10 +76,11 @@ std::int32_t SourcePlayback::FramesPerSample() const
 {
     // The stream's requests carry no size.
     constexpr std::int64_t kNothingAsked = 0;
-    const std::int64_t frames = block_frames::FramesPerBlock(playback_.Settings.BufferSize, kNothingAsked);
+    const std::int64_t frames =
+        block_frames::FramesPerBlock(playback_.SettingsInForce().BufferSize, kNothingAsked);
     // At most half a second: renderers hold about a second, and Wine 8's
     // media session loses a sample that its audio converter returns in
     // two parts, after which playback stalls for good.
-    const std::int64_t mostFrames = std::max<std::int64_t>(1, playback_.Settings.SampleRate / 2);
+    const std::int64_t mostFrames = std::max<std::int64_t>(1, playback_.SettingsInForce().SampleRate / 2);
     return static_cast<std::int32_t>(std::min<std::int64_t>(frames, mostFrames));
 }

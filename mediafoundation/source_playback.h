@@ -6,7 +6,7 @@
 #pragma once
 
 #include "com_ptr.h"
-#include "playback_state.h"
+#include "stored_settings_playback.h"
 
 #include <windows.h>
 #include <mfidl.h>
@@ -17,10 +17,8 @@
 
 class SourcePlayback {
 public:
-    // Reads the settings.
-    SourcePlayback();
-    // Ends the playback, which writes the settings back.
-    ~SourcePlayback();
+    // Reads the settings; ending the playback writes them back.
+    SourcePlayback() = default;
     SourcePlayback(const SourcePlayback&) = delete;
     SourcePlayback& operator=(const SourcePlayback&) = delete;
 
@@ -31,7 +29,7 @@ public:
     // The stream's one media type, PCM as the settings give it.
     HRESULT CreateMediaType(IMFMediaType** type) const;
     // Module time; -1 when it was not measured.
-    std::int32_t LengthModule() const { return playback_.Length; }
+    std::int32_t LengthModule() const { return playback_.LengthModule(); }
     // Empty when the module has none.
     const std::wstring& Title() const { return title_; }
     const std::wstring& SongMessage() const { return songMessage_; }
@@ -61,7 +59,7 @@ private:
     // second at most.
     std::int32_t FramesPerSample() const;
 
-    PlaybackState playback_;
+    StoredSettingsPlayback playback_;
     std::wstring title_;
     std::wstring songMessage_;
     REFERENCE_TIME startReference_ = 0; // presentation time of the last restart

@@ -1,46 +1,16 @@
 #include "module_properties.h"
 
+#include "ansi_text.h"
 #include "bounded_length.h"
 #include "module_readers.h"
+#include "module_texts.h"
 #include "shown_title.h"
 #include "time_base.h"
 
-#include <dumb.h>
-
-#include <cstring>
 #include <new>
 #include <vector>
 
 namespace {
-
-std::wstring WideFromAnsi(const char* text)
-{
-    const int lengthBytes = static_cast<int>(std::strlen(text));
-    if (lengthBytes == 0) {
-        return std::wstring();
-    }
-    const int lengthCharacters = MultiByteToWideChar(CP_ACP, 0, text, lengthBytes, nullptr, 0);
-    if (lengthCharacters <= 0) {
-        return std::wstring();
-    }
-    std::wstring wide(static_cast<std::size_t>(lengthCharacters), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, text, lengthBytes, wide.data(), lengthCharacters);
-    return wide;
-}
-
-std::wstring TitleOf(DUH* duh)
-{
-    const char* title = duh_get_tag(duh, "TITLE");
-    return title != nullptr ? ShownTitle(WindowsTextFromModuleText(title)) : std::wstring();
-}
-
-std::wstring SongMessageOf(DUH* duh)
-{
-    DUMB_IT_SIGDATA* itData = duh_get_it_sigdata(duh);
-    const unsigned char* message = itData != nullptr ? dumb_it_sd_get_song_message(itData) : nullptr;
-    return message != nullptr ? WindowsTextFromModuleText(reinterpret_cast<const char*>(message))
-                              : std::wstring();
-}
 
 HRESULT Read(const void* data, std::size_t sizeBytes, std::chrono::milliseconds lengthBound,
              ModuleProperties& properties)
@@ -53,8 +23,8 @@ HRESULT Read(const void* data, std::size_t sizeBytes, std::chrono::milliseconds 
         return HRESULT_FROM_WIN32(ERROR_BAD_FORMAT);
     }
     ModuleProperties read;
-    read.Title = TitleOf(duh.get());
-    read.Comment = SongMessageOf(duh.get());
+    read.Title = ShownTitle(WithWindowsLineBreaks(WideFromAnsi(ModuleTag(duh.get(), kTitleTag))));
+    read.Comment = WithWindowsLineBreaks(WideFromAnsi(ModuleSongMessage(duh.get())));
     const std::optional<std::int32_t> lengthModule = MeasureLengthBefore(duh.get(), deadline);
     if (lengthModule) {
         read.DurationReference = static_cast<std::uint64_t>(time_base::ModuleToReference(*lengthModule));
@@ -73,11 +43,6 @@ HRESULT ReadModuleProperties(const void* data, std::size_t sizeBytes, std::chron
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }
-}
-
-std::wstring WindowsTextFromModuleText(const char* text)
-{
-    return WithWindowsLineBreaks(WideFromAnsi(text));
 }
 
 std::wstring WithWindowsLineBreaks(const std::wstring& text)

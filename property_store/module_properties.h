@@ -32,9 +32,5 @@ constexpr std::chrono::milliseconds kLengthMeasurementBound{250};
 HRESULT ReadModuleProperties(const void* data, std::size_t sizeBytes, std::chrono::milliseconds lengthBound,
                              ModuleProperties& properties);
 
-// DUMB's 8-bit text (ANSI code page) as Windows text: every line break (CR,
-// LF or CR LF) made CR LF. Text that does not convert gives an empty string.
-std::wstring WindowsTextFromModuleText(const char* text);
-
 // `text` with every line break (CR, LF or CR LF) made CR LF.
 std::wstring WithWindowsLineBreaks(const std::wstring& text);

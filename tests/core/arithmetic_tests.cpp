@@ -3,7 +3,7 @@
 // arithmetic, no registry and no module.
 #include "apply_settings.h"
 #include "block_frames.h"
-#include "playback_state.h"
+#include "stored_settings_playback.h"
 
 #include <gtest/gtest.h>
 
@@ -202,8 +202,9 @@ TEST(TimeBase, SamplesToReferenceTruncatesAtTheSampleRate)
         {44100, 920000000000LL, 208616780045351LL},
     };
     for (const Case& c : cases) {
-        PlaybackState state;
-        state.Settings.SampleRate = c.rate;
+        FilterSettings settings;
+        settings.SampleRate = c.rate;
+        const PlaybackState state{settings};
         EXPECT_EQ(state.SamplesToReference(c.frames), c.reference) << c.frames << " frames at " << c.rate;
     }
 }

@@ -56,15 +56,14 @@ protected:
         dumb_it_set_loop_callback(itRenderer, &dumb_it_callback_terminate, nullptr);
         dumb_it_set_xm_speed_zero_callback(itRenderer, &dumb_it_callback_terminate, nullptr);
         std::vector<std::uint8_t> pcm(kBlockFrames * kStereo16Bytes);
-        const long frames =
-            duh_render(renderer.get(), 16, 0, state_.VolumeFactor, state_.Delta, kBlockFrames, pcm.data());
+        const long frames = duh_render(renderer.get(), 16, 0, state_->Derived().VolumeFactor,
+                                       state_->Derived().Delta, kBlockFrames, pcm.data());
         pcm.resize(static_cast<std::size_t>(frames > 0 ? frames : 0) * kStereo16Bytes);
         return pcm;
     }
 
     std::vector<std::uint8_t> BlockAfterRestart(PlaybackState& state, REFERENCE_TIME positionReference)
     {
-        ScopedLock lock(state.Lock);
         state.RestartAt(positionReference);
         std::vector<std::uint8_t> pcm(kBlockFrames * kStereo16Bytes);
         RenderedBlock block;
@@ -95,8 +94,7 @@ TEST_F(Checkpoints, SeeksGiveTheFullRunsPcmWhetherTheirCheckpointIsMadeYetOrNot)
         ASSERT_FALSE(expected.back().empty()) << position;
     }
     for (const bool reversed : {false, true}) {
-        PlaybackState state;
-        state.InitPlayback();
+        StoredSettingsPlayback state;
         ASSERT_TRUE(state.LoadModule(path.c_str()));
         for (std::size_t n = 0; n < std::size(positions); ++n) {
             const std::size_t i = reversed ? std::size(positions) - 1 - n : n;
@@ -108,8 +106,7 @@ TEST_F(Checkpoints, SeeksGiveTheFullRunsPcmWhetherTheirCheckpointIsMadeYetOrNot)
     // A fresh state for each: the seek races the thread from the load on.
     for (std::size_t i = 0; i < std::size(positions); ++i) {
         SCOPED_TRACE("position " + std::to_string(positions[i] / kSecondReference) + " s at once");
-        PlaybackState state;
-        state.InitPlayback();
+        StoredSettingsPlayback state;
         ASSERT_TRUE(state.LoadModule(path.c_str()));
         EXPECT_EQ(BlockAfterRestart(state, positions[i]), expected[i]);
     }
@@ -121,19 +118,17 @@ TEST_F(Checkpoints, ALoadOrTheEndOfTheStateWhileTheyAreMadeEndsTheirMaking)
     const std::string longPath = Write(LongModule(ModuleFormat::It), "long");
     const std::string shortPath = Write(module_writer::SimpleModule(ModuleFormat::Xm, 64), "short");
     const std::int32_t shortLength = [&] {
-        PlaybackState state;
-        state.InitPlayback();
+        StoredSettingsPlayback state;
         EXPECT_TRUE(state.LoadModule(shortPath.c_str()));
-        return state.Length.load();
+        return state.LengthModule();
     }();
     for (int round = 0; round < 20; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
-        PlaybackState state;
-        state.InitPlayback();
+        PlaybackState state{FilterSettings()};
         ASSERT_TRUE(state.LoadModule(longPath.c_str()));
         if (round % 2 == 0) {
             ASSERT_TRUE(state.LoadModule(shortPath.c_str()));
-            EXPECT_EQ(state.Length, shortLength);
+            EXPECT_EQ(state.LengthModule(), shortLength);
             EXPECT_FALSE(BlockAfterRestart(state, kSecondReference).empty());
         }
         if (round % 4 == 0) {

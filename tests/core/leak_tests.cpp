@@ -37,32 +37,28 @@ TEST_F(Leaks, NoScenarioLeaves)
 
     const auto refusedLoads = [&] {
         for (const std::int32_t runthrough : {1, 0}) {
-            PlaybackState state;
-            state.InitPlayback();
-            state.Settings.InitialRunthrough = runthrough;
+            FilterSettings settings;
+            settings.InitialRunthrough = runthrough;
+            PlaybackState state{settings};
             for (const std::string* path : {&missing, &empty, &truncated, &junk}) {
                 EXPECT_FALSE(state.LoadModule(path->c_str()));
             }
         }
     };
     const auto wholeLife = [&] {
-        PlaybackState state;
-        state.InitPlayback();
+        StoredSettingsPlayback state;
         EXPECT_TRUE(state.LoadModule(it.c_str()));
         BSTR title = nullptr;
         EXPECT_EQ(state.GetTagText("TITLE", &title), S_OK);
         SysFreeString(title);
         std::vector<std::uint8_t> buffer(16384);
         RenderedBlock block;
-        ScopedLock lock(state.Lock);
         EXPECT_GT(state.RenderBlock(buffer.data(), 16384, block), 0);
         state.RestartAt(10000000);
         EXPECT_GT(state.RenderBlock(buffer.data(), 16384, block), 0);
-        state.ShutdownPlayback();
     };
     const auto replacingLoads = [&] {
-        PlaybackState state;
-        state.InitPlayback();
+        StoredSettingsPlayback state;
         EXPECT_TRUE(state.LoadModule(it.c_str()));
         EXPECT_TRUE(state.LoadModule(xm.c_str()));
         EXPECT_FALSE(state.LoadModule(junk.c_str()));
@@ -70,8 +66,7 @@ TEST_F(Leaks, NoScenarioLeaves)
         EXPECT_TRUE(state.LoadModule(it.c_str()));
     };
     const auto droppedWithoutShutdown = [&] {
-        PlaybackState state;
-        state.InitPlayback();
+        PlaybackState state{FilterSettings()};
         EXPECT_TRUE(state.LoadModule(xm.c_str()));
     };
 

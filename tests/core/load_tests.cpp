@@ -84,26 +84,25 @@ TEST_F(Loading, EachFormatLoadsWithItsTitle)
                 module_writer::ModuleDescription description =
                     module_writer::SimpleModule(c.format, kRows, kSpeed, kTempo);
                 description.title = c.title;
-                PlaybackState state;
-                state.InitPlayback();
-                state.Settings.InitialRunthrough = runthrough;
+                FilterSettings settings;
+                settings.InitialRunthrough = runthrough;
+                PlaybackState state{settings};
                 ASSERT_EQ(Load(state, Write(description, "titled"), opened), S_OK);
 
-                EXPECT_EQ(state.Loaded, 1);
+                EXPECT_TRUE(state.IsLoaded());
                 BSTR title = nullptr;
                 EXPECT_EQ(state.GetTagText("TITLE", &title), S_OK);
                 EXPECT_EQ(TakeText(title), std::wstring(c.title, c.title + std::strlen(c.title)));
                 if (runthrough != 0) {
-                    EXPECT_NEAR(state.Length,
+                    EXPECT_NEAR(state.LengthModule(),
                                 ModuleUnits(module_writer::SimpleModuleSeconds(kRows, kSpeed, kTempo)),
                                 kRowUnits);
                 } else {
-                    EXPECT_EQ(state.Length, -1) << "quick loaders do not measure";
+                    EXPECT_EQ(state.LengthModule(), -1) << "quick loaders do not measure";
                 }
-                ScopedLock lock(state.Lock);
                 EXPECT_EQ(state.ModulePosition(), 0);
-                EXPECT_EQ(state.Discontinuity, 0);
-                EXPECT_EQ(state.SamplesDelivered, 0);
+                EXPECT_FALSE(state.IsDiscontinuityPending());
+                EXPECT_EQ(state.FramesDelivered(), 0);
             }
         }
     }
@@ -143,22 +142,21 @@ TEST_F(Loading, FilesThatAreNotModulesAreRefused)
             for (const auto& c : cases) {
                 SCOPED_TRACE(std::string(c.name) + " runthrough " + std::to_string(runthrough) + " " +
                              NameOf(opened));
-                PlaybackState state;
-                state.InitPlayback();
-                state.Settings.InitialRunthrough = runthrough;
+                FilterSettings settings;
+                settings.InitialRunthrough = runthrough;
+                PlaybackState state{settings};
                 EXPECT_EQ(Load(state, c.path, opened), opened == Opened::ByAnsiPath ? E_FAIL : c.wideResult);
-                EXPECT_EQ(state.Loaded, 0);
-                EXPECT_EQ(state.Length, 0);
-                EXPECT_EQ(state.Duh, nullptr);
-                EXPECT_EQ(state.Renderer, nullptr);
+                EXPECT_FALSE(state.IsLoaded());
+                EXPECT_EQ(state.LengthModule(), 0);
+                EXPECT_EQ(state.ModulePosition(), -1) << "no renderer";
                 BSTR title = reinterpret_cast<BSTR>(1);
                 EXPECT_EQ(state.GetTagText("TITLE", &title), PlaybackState::kNoSuchText);
                 EXPECT_EQ(title, reinterpret_cast<BSTR>(1)) << "the output was written";
             }
         }
     }
-    EXPECT_FALSE(state_.LoadModule(nullptr));
-    EXPECT_EQ(state_.LoadModuleByWideName(nullptr), E_POINTER);
+    EXPECT_FALSE(state_->LoadModule(nullptr));
+    EXPECT_EQ(state_->LoadModuleByWideName(nullptr), E_POINTER);
 }
 
 TEST_F(Loading, NoFileStaysOpen)
@@ -166,10 +164,10 @@ TEST_F(Loading, NoFileStaysOpen)
     Start();
     const std::string module = Write(module_writer::SimpleModule(ModuleFormat::It), "module");
     const std::string junk = module_writer::WriteBytesFile(RandomBytes(4000), folder_.Path(), "junk.it");
-    ASSERT_TRUE(state_.LoadModule(module.c_str()));
-    ASSERT_FALSE(state_.LoadModule(junk.c_str()));
-    ASSERT_EQ(state_.LoadModuleByWideName(Widen(module).c_str()), S_OK);
-    ASSERT_EQ(state_.LoadModuleByWideName(Widen(junk).c_str()), E_FAIL);
+    ASSERT_TRUE(state_->LoadModule(module.c_str()));
+    ASSERT_FALSE(state_->LoadModule(junk.c_str()));
+    ASSERT_EQ(state_->LoadModuleByWideName(Widen(module).c_str()), S_OK);
+    ASSERT_EQ(state_->LoadModuleByWideName(Widen(junk).c_str()), E_FAIL);
     EXPECT_TRUE(DeleteFileA(module.c_str())) << GetLastError();
     EXPECT_TRUE(DeleteFileA(junk.c_str())) << GetLastError();
 }
@@ -215,8 +213,7 @@ TEST_F(Loading, TextsOfTheModule)
     };
     for (const TextCase& c : cases) {
         SCOPED_TRACE(c.name);
-        PlaybackState state;
-        state.InitPlayback();
+        StoredSettingsPlayback state;
         ASSERT_TRUE(state.LoadModule(Write(c.description, "text").c_str()));
         BSTR text = reinterpret_cast<BSTR>(1);
         const HRESULT result = c.songMessage ? state.GetSongMessage(&text) : state.GetTagText(c.key, &text);
@@ -234,14 +231,14 @@ TEST_F(Loading, TextRequestsBeforeALoadOrWithoutOutPointer)
 {
     Start();
     BSTR text = reinterpret_cast<BSTR>(1);
-    EXPECT_EQ(state_.GetTagText("TITLE", &text), PlaybackState::kNoSuchText);
-    EXPECT_EQ(state_.GetSongMessage(&text), PlaybackState::kNoSuchText);
+    EXPECT_EQ(state_->GetTagText("TITLE", &text), PlaybackState::kNoSuchText);
+    EXPECT_EQ(state_->GetSongMessage(&text), PlaybackState::kNoSuchText);
     EXPECT_EQ(text, reinterpret_cast<BSTR>(1)) << "the output was written";
-    ASSERT_TRUE(state_.LoadModule(
+    ASSERT_TRUE(state_->LoadModule(
         Write(WithMessage(module_writer::SimpleModule(ModuleFormat::It), "x"), "m").c_str()));
-    EXPECT_EQ(state_.GetTagText("TITLE", nullptr), E_POINTER);
-    EXPECT_EQ(state_.GetTagText(nullptr, &text), E_POINTER);
-    EXPECT_EQ(state_.GetSongMessage(nullptr), E_POINTER);
+    EXPECT_EQ(state_->GetTagText("TITLE", nullptr), E_POINTER);
+    EXPECT_EQ(state_->GetTagText(nullptr, &text), E_POINTER);
+    EXPECT_EQ(state_->GetSongMessage(nullptr), E_POINTER);
 }
 
 TEST_F(Loading, SecondLoadReplacesTheModule)
@@ -253,12 +250,13 @@ TEST_F(Loading, SecondLoadReplacesTheModule)
 
     module_writer::ModuleDescription second =
         WithTitle(module_writer::SimpleModule(ModuleFormat::Xm, 8), "Second");
-    ASSERT_TRUE(state_.LoadModule(Write(second, "second").c_str()));
+    ASSERT_TRUE(state_->LoadModule(Write(second, "second").c_str()));
     EXPECT_EQ(Title(), L"Second");
     EXPECT_EQ(Position(), 0);
-    EXPECT_EQ(state_.SamplesDelivered, 0);
-    EXPECT_EQ(state_.Discontinuity, 0);
-    EXPECT_NEAR(state_.Length, ModuleUnits(module_writer::SimpleModuleSeconds(8, 6, 125)), kRowUnits);
+    EXPECT_EQ(state_->FramesDelivered(), 0);
+    EXPECT_FALSE(state_->IsDiscontinuityPending());
+    EXPECT_NEAR(state_->LengthModule(), ModuleUnits(module_writer::SimpleModuleSeconds(8, 6, 125)),
+                kRowUnits);
 }
 
 TEST_F(Loading, FailedSecondLoadLeavesTheFirstPlaying)
@@ -271,18 +269,14 @@ TEST_F(Loading, FailedSecondLoadLeavesTheFirstPlaying)
         {"random bytes", module_writer::WriteBytesFile(RandomBytes(4000), folder_.Path(), "random.xm")},
     };
     StartWith(WithTitle(module_writer::SimpleModule(ModuleFormat::It, 64), "First"));
-    const std::int32_t length = state_.Length;
+    const std::int32_t length = state_->LengthModule();
     RenderedBlock previous;
     ASSERT_GT(Render(16384, previous), 0);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        DUH* const duh = state_.Duh.get();
-        DUH_SIGRENDERER* const renderer = state_.Renderer.get();
-        EXPECT_FALSE(state_.LoadModule(c.path.c_str()));
-        EXPECT_EQ(state_.Duh.get(), duh);
-        EXPECT_EQ(state_.Renderer.get(), renderer);
-        EXPECT_EQ(state_.Loaded, 1);
-        EXPECT_EQ(state_.Length, length);
+        EXPECT_FALSE(state_->LoadModule(c.path.c_str()));
+        EXPECT_TRUE(state_->IsLoaded());
+        EXPECT_EQ(state_->LengthModule(), length);
         EXPECT_EQ(Title(), L"First");
 
         RenderedBlock next;
@@ -300,15 +294,15 @@ TEST_F(Loading, LoadWaitsWhileABlockIsBeingRendered)
     const std::string path = Write(module_writer::SimpleModule(ModuleFormat::It), "module");
     std::atomic<bool> done{false};
     std::thread loader;
-    {
-        ScopedLock lock(state_.Lock);
+    // As the pin's fill holds the lock for a whole block.
+    state_->RunUnderLock([&] {
         loader = std::thread([&] {
-            EXPECT_TRUE(state_.LoadModule(path.c_str()));
+            EXPECT_TRUE(state_->LoadModule(path.c_str()));
             done = true;
         });
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         EXPECT_FALSE(done) << "LoadModule ran without the playback lock";
-    }
+    });
     loader.join();
     EXPECT_TRUE(done);
 }

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "module_writer.h"
-#include "playback_state.h"
 #include "settings_key.h"
+#include "stored_settings_playback.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +14,7 @@
 #include <oleauto.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,7 +56,7 @@ inline std::wstring TakeText(BSTR text)
 class PlaybackTest : public ::testing::Test {
 protected:
     // Settings are read here: write them to the registry first.
-    void Start() { state_.InitPlayback(); }
+    void Start() { state_.emplace(); }
 
     std::string Write(const module_writer::ModuleDescription& description, const std::string& name)
     {
@@ -67,13 +68,13 @@ protected:
     void StartWith(const module_writer::ModuleDescription& description)
     {
         Start();
-        ASSERT_TRUE(state_.LoadModule(Write(description, "module").c_str()));
+        ASSERT_TRUE(state_->LoadModule(Write(description, "module").c_str()));
     }
 
     std::wstring Title()
     {
         BSTR text = nullptr;
-        EXPECT_EQ(state_.GetTagText("TITLE", &text), S_OK);
+        EXPECT_EQ(state_->GetTagText("TITLE", &text), S_OK);
         return TakeText(text);
     }
 
@@ -82,8 +83,7 @@ protected:
     std::int32_t Render(std::int32_t capacityBytes, RenderedBlock& block)
     {
         buffer_.assign(static_cast<std::size_t>(capacityBytes > 0 ? capacityBytes : 0), 0xCD);
-        ScopedLock lock(state_.Lock);
-        return state_.RenderBlock(buffer_.data(), capacityBytes, block);
+        return state_->RenderBlock(buffer_.data(), capacityBytes, block);
     }
 
     // Renders blocks of `capacityBytes` until the module ends or `maxFrames`
@@ -102,20 +102,12 @@ protected:
         return total;
     }
 
-    void RestartAt(REFERENCE_TIME position)
-    {
-        ScopedLock lock(state_.Lock);
-        state_.RestartAt(position);
-    }
+    void RestartAt(REFERENCE_TIME position) { state_->RestartAt(position); }
 
-    std::int32_t Position()
-    {
-        ScopedLock lock(state_.Lock);
-        return state_.ModulePosition();
-    }
+    std::int32_t Position() { return state_->ModulePosition(); }
 
     SettingsKeySandbox sandbox_;
     fixtures::TempFolder folder_;
-    PlaybackState state_;
+    std::optional<StoredSettingsPlayback> state_;
     std::vector<std::uint8_t> buffer_;
 };

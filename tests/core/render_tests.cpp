@@ -48,7 +48,7 @@ TEST_F(Rendering, ConsecutiveBlocksJoinUp)
     EXPECT_EQ(second.MediaStart, first.MediaStop);
     EXPECT_EQ(second.MediaStop, 152LL * Position());
     EXPECT_FALSE(second.Discontinuity);
-    EXPECT_EQ(state_.SamplesDelivered, 2 * kBlockFrames);
+    EXPECT_EQ(state_->FramesDelivered(), 2 * kBlockFrames);
 }
 
 TEST_F(Rendering, TimesHoldToTheEndOfTheModule)
@@ -91,7 +91,7 @@ TEST_F(Rendering, TimesHoldToTheEndOfTheModule)
     RenderedBlock after = UntouchedBlock();
     EXPECT_EQ(Render(kFrames * kStereo16Bytes, after), 0);
     EXPECT_TRUE(IsUntouched(after));
-    EXPECT_EQ(state_.SamplesDelivered, total);
+    EXPECT_EQ(state_->FramesDelivered(), total);
     EXPECT_EQ(Position(), position);
 }
 
@@ -114,7 +114,7 @@ TEST_F(Rendering, CapacityBelowOneFrameRendersNothing)
         RenderedBlock block = UntouchedBlock();
         EXPECT_EQ(Render(capacity, block), 0);
         EXPECT_TRUE(IsUntouched(block));
-        EXPECT_EQ(state_.SamplesDelivered, 0);
+        EXPECT_EQ(state_->FramesDelivered(), 0);
         EXPECT_EQ(Position(), 0);
     }
     RenderedBlock block;
@@ -173,11 +173,9 @@ TEST_F(Rendering, HugeBuffersAreFilledInBlocksDumbCanMix)
         SCOPED_TRACE(c.name);
         SettingsKeySandbox::WriteDword("Mono", c.mono);
         SettingsKeySandbox::WriteDword("8Bit", c.eightBit);
-        PlaybackState state;
-        state.InitPlayback();
+        StoredSettingsPlayback state;
         ASSERT_EQ(state.BlockAlign(), c.blockAlign);
         ASSERT_TRUE(state.LoadModule(path.c_str()));
-        ScopedLock lock(state.Lock);
         RenderedBlock first;
         ASSERT_EQ(state.RenderBlock(buffer.Get(), HugeBuffer::kBytes, first), kMost);
         EXPECT_EQ(first.Bytes, kMost * c.blockAlign);
@@ -194,14 +192,12 @@ std::vector<int> RenderedAtVolume(const std::string& path, DWORD volume, DWORD e
 {
     SettingsKeySandbox::WriteDword("Volume", volume);
     SettingsKeySandbox::WriteDword("8Bit", eightBit);
-    PlaybackState state;
-    state.InitPlayback();
+    StoredSettingsPlayback state;
     EXPECT_TRUE(state.LoadModule(path.c_str()));
     std::vector<std::uint8_t> buffer(kBlockBytes);
     RenderedBlock block;
     std::int32_t frames = 0;
     {
-        ScopedLock lock(state.Lock);
         frames = state.RenderBlock(buffer.data(), kBlockBytes, block);
     }
     std::vector<int> values;
@@ -214,7 +210,6 @@ std::vector<int> RenderedAtVolume(const std::string& path, DWORD volume, DWORD e
             values.push_back(value);
         }
     }
-    state.ShutdownPlayback();
     return values;
 }
 
@@ -257,7 +252,7 @@ TEST_F(Rendering, EightBitMonoIsOneUnsignedBytePerFrame)
     SettingsKeySandbox::WriteDword("8Bit", 1);
     SettingsKeySandbox::WriteDword("Volume", 0);
     StartWith(module_writer::SimpleModule(ModuleFormat::S3m, 64));
-    ASSERT_EQ(state_.BlockAlign(), 1);
+    ASSERT_EQ(state_->BlockAlign(), 1);
     RenderedBlock block;
     ASSERT_EQ(Render(1001, block), 1001);
     EXPECT_EQ(block.Bytes, 1001);
@@ -272,12 +267,9 @@ TEST_F(Rendering, PlaybackEndsAtTheFirstLoop)
     const double loopSeconds = module_writer::SimpleModuleSeconds(8, 6, 125);
     for (const ModuleFormat format : {ModuleFormat::It, ModuleFormat::Mod}) {
         SCOPED_TRACE(module_writer::ExtensionOf(format));
-        PlaybackState state;
-        state.InitPlayback();
+        StoredSettingsPlayback state;
         ASSERT_TRUE(state.LoadModule(Write(module_writer::LoopingModule(format, 8), "loop").c_str()));
-        EXPECT_NEAR(state.Length, ModuleUnits(loopSeconds), ModuleUnits(kTickFrames / double(kRate)));
-
-        ScopedLock lock(state.Lock);
+        EXPECT_NEAR(state.LengthModule(), ModuleUnits(loopSeconds), ModuleUnits(kTickFrames / double(kRate)));
         std::vector<std::uint8_t> buffer(kBlockBytes);
         std::int64_t total = 0;
         RenderedBlock block;
@@ -296,7 +288,7 @@ TEST_F(Rendering, LoopedPlaybackGoesOnThroughTheLoops)
     StartWith(module_writer::LoopingModule(ModuleFormat::It, 8));
     const std::int64_t frames = static_cast<std::int64_t>(3.5 * loopSeconds * kRate);
     EXPECT_EQ(RenderUpTo(frames), (frames + kBlockFrames - 1) / kBlockFrames * kBlockFrames);
-    EXPECT_GT(Position(), 3 * state_.Length);
+    EXPECT_GT(Position(), 3 * state_->LengthModule());
 }
 
 TEST_F(Rendering, XmSpeedZeroEndsPlayback)
@@ -320,8 +312,8 @@ TEST_F(Rendering, RestartMarksOnlyTheNextBlock)
 
     RestartAt(0);
     EXPECT_EQ(Position(), 0);
-    EXPECT_EQ(state_.Discontinuity, 1);
-    EXPECT_EQ(state_.SamplesDelivered, 0);
+    EXPECT_TRUE(state_->IsDiscontinuityPending());
+    EXPECT_EQ(state_->FramesDelivered(), 0);
 
     RenderedBlock first = UntouchedBlock();
     ASSERT_EQ(Render(kBlockBytes, first), kBlockFrames);
@@ -348,17 +340,16 @@ TEST_F(Rendering, RestartPositionsInModuleTime)
         {std::numeric_limits<REFERENCE_TIME>::min(), 0},
     };
     for (const std::int32_t runthrough : {1, 0}) {
-        PlaybackState state;
-        state.InitPlayback();
-        state.Settings.InitialRunthrough = runthrough;
+        FilterSettings settings;
+        settings.InitialRunthrough = runthrough;
+        PlaybackState state{settings};
         ASSERT_TRUE(
             state.LoadModule(Write(module_writer::SimpleModule(ModuleFormat::It, 64), "long").c_str()));
         for (const auto& c : cases) {
             SCOPED_TRACE("position " + std::to_string(c.position) + " runthrough " +
                          std::to_string(runthrough));
-            ScopedLock lock(state.Lock);
             state.RestartAt(c.position);
-            ASSERT_NE(state.Renderer, nullptr);
+            ASSERT_NE(state.ModulePosition(), -1) << "a renderer plays";
             EXPECT_EQ(state.ModulePosition(), c.module);
             std::vector<std::uint8_t> buffer(kBlockBytes);
             RenderedBlock block;
@@ -375,14 +366,13 @@ TEST_F(Rendering, RestartAtOrPastTheEndEndsPlayback)
     std::int32_t measuredModule = 0;
     for (const std::int32_t runthrough : {1, 0}) {
         SCOPED_TRACE(runthrough != 0 ? "length measured" : "length unknown");
-        PlaybackState state;
-        state.InitPlayback();
-        state.Settings.InitialRunthrough = runthrough;
+        FilterSettings settings;
+        settings.InitialRunthrough = runthrough;
+        PlaybackState state{settings};
         ASSERT_TRUE(state.LoadModule(path.c_str()));
         if (runthrough != 0) {
-            measuredModule = state.Length;
+            measuredModule = state.LengthModule();
         }
-        ScopedLock lock(state.Lock);
         const REFERENCE_TIME targets[] = {
             PlaybackState::ModuleToReference(measuredModule),
             PlaybackState::ModuleToReference(measuredModule + 65536),
@@ -421,7 +411,7 @@ TEST_F(Rendering, RestartAfterTheEndPlaysAgainAndEndsAgain)
     ASSERT_EQ(Render(kBlockBytes, block), 0);
 
     // Half way in: the end-of-module callbacks hold for the new renderer too.
-    RestartAt(PlaybackState::ModuleToReference(state_.Length / 2));
+    RestartAt(PlaybackState::ModuleToReference(state_->LengthModule() / 2));
     const std::int64_t rest = RenderUpTo(10 * loopFrames);
     EXPECT_NEAR(static_cast<double>(rest), loopFrames / 2.0, kTickFrames);
     EXPECT_EQ(Render(kBlockBytes, block), 0);
@@ -431,15 +421,14 @@ TEST_F(Rendering, RestartWithoutAModuleLeavesNoRenderer)
 {
     Start();
     RestartAt(0);
-    EXPECT_EQ(state_.Renderer, nullptr);
-    EXPECT_EQ(state_.Discontinuity, 1);
-    EXPECT_EQ(state_.SamplesDelivered, 0);
+    EXPECT_TRUE(state_->IsDiscontinuityPending());
+    EXPECT_EQ(state_->FramesDelivered(), 0);
     EXPECT_EQ(Position(), -1);
-    EXPECT_EQ(state_.Loaded, 0);
+    EXPECT_FALSE(state_->IsLoaded());
     RenderedBlock block = UntouchedBlock();
     EXPECT_EQ(Render(kBlockBytes, block), 0);
     EXPECT_TRUE(IsUntouched(block));
-    EXPECT_EQ(state_.Discontinuity, 1) << "kept until a block is produced";
+    EXPECT_TRUE(state_->IsDiscontinuityPending()) << "kept until a block is produced";
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // The settings a pin reads from HKCU\Software\Corvane\Tralmo when it is
 // created and writes back when it is destroyed.
-#include "playback_state.h"
 #include "settings_key.h"
+#include "stored_settings_playback.h"
 
 #include <gtest/gtest.h>
 
@@ -59,15 +59,13 @@ TEST_F(SettingsRegistry, MissingKeyGivesDefaultsAndDestructionCreatesIt)
     ASSERT_FALSE(SettingsKeySandbox::KeyExists());
     const std::vector<std::int32_t> defaults = {44100, 256, 100, 2, 4096, 1, 0, 0, 0};
     {
-        PlaybackState state;
-        state.InitPlayback();
-        EXPECT_EQ(FieldsOf(state.Settings), defaults);
-        EXPECT_EQ(state.Channels, 2);
-        EXPECT_EQ(state.Bits, 16);
-        EXPECT_EQ(state.VolumeFactor, 1.0f);
-        EXPECT_EQ(state.Delta, static_cast<float>(65536.0 / 44100));
+        StoredSettingsPlayback state;
+        EXPECT_EQ(FieldsOf(state.SettingsInForce()), defaults);
+        EXPECT_EQ(state.Derived().Channels, 2);
+        EXPECT_EQ(state.Derived().Bits, 16);
+        EXPECT_EQ(state.Derived().VolumeFactor, 1.0f);
+        EXPECT_EQ(state.Derived().Delta, static_cast<float>(65536.0 / 44100));
         EXPECT_FALSE(SettingsKeySandbox::KeyExists()) << "read only at creation";
-        state.ShutdownPlayback();
     }
     EXPECT_EQ(StoredValues(), defaults);
 }
@@ -107,10 +105,8 @@ TEST_F(SettingsRegistry, StoredValuesAreBoundedAndWrittenBack)
         FilterSettings expected;
         expected.*c.field = c.used;
         {
-            PlaybackState state;
-            state.InitPlayback();
-            EXPECT_EQ(FieldsOf(state.Settings), FieldsOf(expected));
-            state.ShutdownPlayback();
+            StoredSettingsPlayback state;
+            EXPECT_EQ(FieldsOf(state.SettingsInForce()), FieldsOf(expected));
         }
         EXPECT_EQ(StoredValues(), FieldsOf(expected));
     }
@@ -120,10 +116,9 @@ TEST_F(SettingsRegistry, SwitchesStoredOddlyStillSwitch)
 {
     SettingsKeySandbox::WriteDword("Mono", 7);
     SettingsKeySandbox::WriteDword("8Bit", 2);
-    PlaybackState state;
-    state.InitPlayback();
-    EXPECT_EQ(state.Channels, 1);
-    EXPECT_EQ(state.Bits, 8);
+    StoredSettingsPlayback state;
+    EXPECT_EQ(state.Derived().Channels, 1);
+    EXPECT_EQ(state.Derived().Bits, 8);
     EXPECT_EQ(state.BlockAlign(), 1);
 }
 
@@ -144,10 +139,8 @@ TEST_F(SettingsRegistry, ValuesNotFourBytesLongKeepTheirDefaults)
     expected.ResamplingQuality = 1;
     expected.EightBit = 1;
     {
-        PlaybackState state;
-        state.InitPlayback();
-        EXPECT_EQ(FieldsOf(state.Settings), FieldsOf(expected));
-        state.ShutdownPlayback();
+        StoredSettingsPlayback state;
+        EXPECT_EQ(FieldsOf(state.SettingsInForce()), FieldsOf(expected));
     }
     EXPECT_EQ(StoredValues(), FieldsOf(expected)) << "every value is rewritten as a REG_DWORD";
 }
@@ -232,10 +225,10 @@ TEST_F(SettingsRegistry, ReadingTellsHowEachValueWasStored)
 TEST_F(SettingsRegistry, DestructionOverwritesChangesMadeMeanwhile)
 {
     SettingsKeySandbox::WriteDword("Volume", 80);
-    PlaybackState state;
-    state.InitPlayback();
-    SettingsKeySandbox::WriteDword("Volume", 20);
-    state.ShutdownPlayback();
+    {
+        const StoredSettingsPlayback state;
+        SettingsKeySandbox::WriteDword("Volume", 20);
+    }
     const auto volume = SettingsKeySandbox::ReadValue("Volume");
     ASSERT_TRUE(volume.has_value());
     EXPECT_EQ(volume->data, (std::vector<BYTE>{80, 0, 0, 0}));
@@ -245,18 +238,16 @@ TEST_F(SettingsRegistry, PinCreatedLastSetsDumbGlobalsForAll)
 {
     SettingsKeySandbox::WriteDword("ItMaxToMix", 16);
     SettingsKeySandbox::WriteDword("ResamplingQuality", 0);
-    PlaybackState first;
-    first.InitPlayback();
+    StoredSettingsPlayback first;
     EXPECT_EQ(dumb_it_max_to_mix, 16);
     EXPECT_EQ(dumb_resampling_quality, 0);
 
     SettingsKeySandbox::WriteDword("ItMaxToMix", 32);
     SettingsKeySandbox::WriteDword("ResamplingQuality", 1);
-    PlaybackState second;
-    second.InitPlayback();
+    StoredSettingsPlayback second;
     EXPECT_EQ(dumb_it_max_to_mix, 32);
     EXPECT_EQ(dumb_resampling_quality, 1);
-    EXPECT_EQ(first.Settings.ItMaxToMix, 16) << "each pin keeps its own record";
+    EXPECT_EQ(first.SettingsInForce().ItMaxToMix, 16) << "each pin keeps its own record";
 }
 
 } // namespace

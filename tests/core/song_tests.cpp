@@ -56,8 +56,8 @@ protected:
         }
         std::vector<std::uint8_t> pcm;
         std::vector<std::uint8_t> block(kBlockBytes);
-        for (long frames; (frames = duh_render(renderer.get(), 16, 0, state_.VolumeFactor, state_.Delta,
-                                               kBlockFrames, block.data())) > 0;) {
+        for (long frames; (frames = duh_render(renderer.get(), 16, 0, state_->Derived().VolumeFactor,
+                                               state_->Derived().Delta, kBlockFrames, block.data())) > 0;) {
             pcm.insert(pcm.end(), block.begin(), block.begin() + frames * kStereo16Bytes);
         }
         return pcm;
@@ -71,17 +71,17 @@ TEST_F(Songs, EachSongIsFoundMeasuredAndPlayedFromItsFirstOrder)
         for (const module_writer::SongModule& song : module_writer::SongModules(format)) {
             SCOPED_TRACE(std::string(module_writer::ExtensionOf(format)) + ": " + song.name);
             const std::string path = Write(song.description, "songs");
-            ASSERT_TRUE(state_.LoadModule(path.c_str()));
-            const std::int32_t firstLength = state_.Length.load();
-            const std::vector<ModuleSong> songs = state_.Songs();
+            ASSERT_TRUE(state_->LoadModule(path.c_str()));
+            const std::int32_t firstLength = state_->LengthModule();
+            const std::vector<ModuleSong> songs = state_->Songs();
             ASSERT_EQ(songs.size(), song.startOrders.size());
             EXPECT_EQ(songs[0].lengthModule, firstLength) << "the first song is the module as it plays";
             for (std::size_t i = 0; i < songs.size(); ++i) {
                 SCOPED_TRACE("song " + std::to_string(i + 1));
                 EXPECT_EQ(songs[i].startOrder, song.startOrders[i]);
                 EXPECT_NEAR(songs[i].lengthModule / 65536.0, song.songSeconds[i], kSecondsTolerance);
-                ASSERT_EQ(state_.ChooseSong(static_cast<std::int32_t>(i)), S_OK);
-                EXPECT_EQ(state_.Length.load(), songs[i].lengthModule);
+                ASSERT_EQ(state_->ChooseSong(static_cast<std::int32_t>(i)), S_OK);
+                EXPECT_EQ(state_->LengthModule(), songs[i].lengthModule);
                 const std::vector<std::uint8_t> played = PlayToTheEnd();
                 EXPECT_EQ(played, DumbFromOrder(path, songs[i].startOrder));
                 EXPECT_NEAR(played.size() / double(kStereo16Bytes) / kRate, song.songSeconds[i], 0.03);
@@ -95,10 +95,10 @@ TEST_F(Songs, AllSongsPlayOneAfterAnotherAndSeekAcrossThem)
     const module_writer::SongModule song = module_writer::SongModules(ModuleFormat::Xm)[2];
     StartWith(song.description);
     const std::string path = Write(song.description, "module");
-    const std::vector<ModuleSong> songs = state_.Songs();
+    const std::vector<ModuleSong> songs = state_->Songs();
     ASSERT_EQ(songs.size(), 4u);
 
-    ASSERT_EQ(state_.ChooseSong(PlaybackState::kAllSongs), S_OK);
+    ASSERT_EQ(state_->ChooseSong(PlaybackState::kAllSongs), S_OK);
     std::int32_t total = 0;
     std::vector<std::uint8_t> expected;
     for (const ModuleSong& each : songs) {
@@ -106,19 +106,17 @@ TEST_F(Songs, AllSongsPlayOneAfterAnotherAndSeekAcrossThem)
         const std::vector<std::uint8_t> pcm = DumbFromOrder(path, each.startOrder);
         expected.insert(expected.end(), pcm.begin(), pcm.end());
     }
-    EXPECT_EQ(state_.Length.load(), total);
+    EXPECT_EQ(state_->LengthModule(), total);
     EXPECT_EQ(PlayToTheEnd(), expected);
     {
-        ScopedLock lock(state_.Lock);
-        EXPECT_EQ(state_.SongPlaying(), 3);
+        EXPECT_EQ(state_->SongPlaying(), 3);
     }
 
     // A seek half-way into the third song plays the rest of it, then the fourth.
     const std::int32_t intoThird = songs[2].lengthModule / 2;
     RestartAt(PlaybackState::ModuleToReference(songs[0].lengthModule + songs[1].lengthModule + intoThird));
     {
-        ScopedLock lock(state_.Lock);
-        EXPECT_EQ(state_.SongPlaying(), 2);
+        EXPECT_EQ(state_->SongPlaying(), 2);
     }
     EXPECT_NEAR(Position(), songs[0].lengthModule + songs[1].lengthModule + intoThird, 152);
     std::vector<std::uint8_t> rest = DumbFromOrder(path, songs[2].startOrder, intoThird);
@@ -132,8 +130,8 @@ TEST_F(Songs, SeeksStayWithinTheChosenSong)
     const module_writer::SongModule song = module_writer::SongModules(ModuleFormat::It)[1];
     StartWith(song.description);
     const std::string path = Write(song.description, "module");
-    ASSERT_EQ(state_.ChooseSong(2), S_OK);
-    const std::int32_t length = state_.Length.load();
+    ASSERT_EQ(state_->ChooseSong(2), S_OK);
+    const std::int32_t length = state_->LengthModule();
 
     RestartAt(PlaybackState::ModuleToReference(length / 3));
     EXPECT_EQ(PlayToTheEnd(), DumbFromOrder(path, song.startOrders[2], length / 3));
@@ -150,32 +148,31 @@ TEST_F(Songs, LoopedPlaybackLoopsTheChosenSong)
 {
     SettingsKeySandbox::WriteDword("LoopedPlayback", 1);
     StartWith(module_writer::SongModules(ModuleFormat::S3m)[1].description);
-    ASSERT_EQ(state_.ChooseSong(1), S_OK);
-    const std::int64_t songFrames = static_cast<std::int64_t>(state_.Length / 65536.0 * kRate);
+    ASSERT_EQ(state_->ChooseSong(1), S_OK);
+    const std::int64_t songFrames = static_cast<std::int64_t>(state_->LengthModule() / 65536.0 * kRate);
     EXPECT_EQ(RenderUpTo(3 * songFrames, kBlockBytes),
               (3 * songFrames + kBlockFrames - 1) / kBlockFrames * kBlockFrames);
-    EXPECT_GT(Position(), 2 * state_.Length.load());
+    EXPECT_GT(Position(), 2 * state_->LengthModule());
 }
 
 TEST_F(Songs, AChoiceTheModuleCannotTakeIsRefused)
 {
     Start();
-    EXPECT_EQ(state_.ChooseSong(0), E_UNEXPECTED) << "before a load";
+    EXPECT_EQ(state_->ChooseSong(0), E_UNEXPECTED) << "before a load";
     ASSERT_TRUE(
-        state_.LoadModule(Write(module_writer::SongModules(ModuleFormat::Mod)[0].description, "m").c_str()));
-    const std::int32_t firstLength = state_.Length.load();
+        state_->LoadModule(Write(module_writer::SongModules(ModuleFormat::Mod)[0].description, "m").c_str()));
+    const std::int32_t firstLength = state_->LengthModule();
     for (const std::int32_t song : {2, 3, -2}) {
         SCOPED_TRACE(song);
-        EXPECT_EQ(state_.ChooseSong(song), E_INVALIDARG);
-        ScopedLock lock(state_.Lock);
-        EXPECT_EQ(state_.ChosenSong(), 0);
-        EXPECT_EQ(state_.Length.load(), firstLength);
+        EXPECT_EQ(state_->ChooseSong(song), E_INVALIDARG);
+        EXPECT_EQ(state_->ChosenSong(), 0);
+        EXPECT_EQ(state_->LengthModule(), firstLength);
     }
     // One song only: all in a row is that song.
-    ASSERT_TRUE(state_.LoadModule(Write(module_writer::SimpleModule(ModuleFormat::It, 16), "one").c_str()));
-    EXPECT_EQ(state_.Songs().size(), 1u);
-    EXPECT_EQ(state_.ChooseSong(PlaybackState::kAllSongs), S_OK);
-    EXPECT_EQ(state_.Length.load(), state_.Songs()[0].lengthModule);
+    ASSERT_TRUE(state_->LoadModule(Write(module_writer::SimpleModule(ModuleFormat::It, 16), "one").c_str()));
+    EXPECT_EQ(state_->Songs().size(), 1u);
+    EXPECT_EQ(state_->ChooseSong(PlaybackState::kAllSongs), S_OK);
+    EXPECT_EQ(state_->LengthModule(), state_->Songs()[0].lengthModule);
 }
 
 } // namespace

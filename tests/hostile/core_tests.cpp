@@ -5,8 +5,8 @@
 #include "heap_usage.h"
 #include "hostile_modules.h"
 #include "observation.h"
-#include "playback_state.h"
 #include "settings_key.h"
+#include "stored_settings_playback.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -37,7 +37,6 @@ std::int64_t Play(PlaybackState& state, std::int64_t maxFrames)
     std::vector<std::uint8_t> buffer(kBlockBytes);
     RenderedBlock block;
     std::int64_t total = 0;
-    ScopedLock lock(state.Lock);
     while (total < maxFrames) {
         const std::int32_t frames = state.RenderBlock(buffer.data(), kBlockBytes, block);
         if (frames == 0) {
@@ -59,21 +58,16 @@ struct CoreRun {
 CoreRun LoadAndPlay(const std::string& path)
 {
     CoreRun run;
-    PlaybackState state;
-    state.InitPlayback();
+    StoredSettingsPlayback state;
     const WorkClock clock;
     run.loaded = state.LoadModule(path.c_str());
     run.load = clock.Elapsed();
-    run.lengthModule = state.Length;
+    run.lengthModule = state.LengthModule();
     if (run.loaded) {
         run.framesPlayed = Play(state, kFramesPlayed);
-        {
-            ScopedLock lock(state.Lock);
-            state.RestartAt(kOneSecond);
-        }
+        state.RestartAt(kOneSecond);
         run.framesPlayed += Play(state, kFramesPlayed / 3);
     }
-    state.ShutdownPlayback();
     return run;
 }
 
