@@ -181,11 +181,9 @@ TEST_F(SettingsRegistry, TextsOfEveryLengthCountAsMissing)
             EXPECT_TRUE(reading.stored[i].present) << kValueNames[i];
             EXPECT_FALSE(reading.stored[i].taken) << kValueNames[i];
         }
-        PlaybackState state;
-        state.InitPlayback();
-        EXPECT_EQ(FieldsOf(state.Settings), FieldsOf(FilterSettings()));
-        EXPECT_EQ(state.VolumeFactor, 1.0f);
-        state.ShutdownPlayback();
+        const StoredSettingsPlayback state;
+        EXPECT_EQ(FieldsOf(state.SettingsInForce()), FieldsOf(FilterSettings()));
+        EXPECT_EQ(state.Derived().VolumeFactor, 1.0f);
     }
 }
 
