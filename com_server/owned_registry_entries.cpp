@@ -13,9 +13,25 @@ std::string RecordName(const OwnedRegistryEntry& entry)
 }
 
 // The record of a key that registration created, ending in a backslash.
-std::string KeyRecordName(const OwnedRegistryEntry& entry)
+std::string KeyRecordName(const OwnedRegistryEntry& entry, const std::string& key)
 {
-    return std::string(entry.rootName) + "\\" + entry.key + "\\";
+    return std::string(entry.rootName) + "\\" + key + "\\";
+}
+
+// The entry's key and its parents below the root's first level, deepest
+// first: the keys registration may have to create for it.
+std::vector<std::string> KeysOf(const OwnedRegistryEntry& entry)
+{
+    std::vector<std::string> keys = {entry.key};
+    std::string key = entry.key;
+    for (std::size_t separator = key.rfind('\\'); separator != std::string::npos; separator = key.rfind('\\')) {
+        key.erase(separator);
+        if (key.find('\\') == std::string::npos) {
+            break;
+        }
+        keys.push_back(key);
+    }
+    return keys;
 }
 
 bool KeyExists(HKEY root, const std::string& key)
@@ -99,9 +115,10 @@ HRESULT RegisterEntry(const OwnedRegistryEntry& entry, const char* recordKey)
     }
     // Recorded before anything is written: what was there is never lost.
     LONG error = ERROR_SUCCESS;
-    if (!KeyExists(entry.root, entry.key)) {
-        error = WriteStringValue(HKEY_LOCAL_MACHINE, recordKey,
-                                 KeyRecordName(entry).c_str(), "");
+    for (const std::string& key : KeysOf(entry)) {
+        if (error == ERROR_SUCCESS && !KeyExists(entry.root, key)) {
+            error = WriteStringValue(HKEY_LOCAL_MACHINE, recordKey, KeyRecordName(entry, key).c_str(), "");
+        }
     }
     if (error == ERROR_SUCCESS) {
         error = WriteStringValue(HKEY_LOCAL_MACHINE, recordKey,
@@ -138,17 +155,22 @@ HRESULT UnregisterEntry(const OwnedRegistryEntry& entry, const char* recordKey)
     return HRESULT_FROM_WIN32(error);
 }
 
-// A key registration created goes once nothing is left in it; its record goes
-// in any case.
+// A key registration created goes once nothing is left in it, and so do the
+// parents it created; their records go in any case.
 HRESULT UnregisterKey(const OwnedRegistryEntry& entry, const char* recordKey)
 {
-    const std::string recordName = KeyRecordName(entry);
-    if (!ReadValue(HKEY_LOCAL_MACHINE, recordKey, recordName.c_str()).present) {
-        return S_OK;
+    for (const std::string& key : KeysOf(entry)) {
+        const std::string recordName = KeyRecordName(entry, key);
+        if (!ReadValue(HKEY_LOCAL_MACHINE, recordKey, recordName.c_str()).present) {
+            continue;
+        }
+        DeleteKeyIfEmpty(entry.root, key);
+        const LONG error = DeleteValue(HKEY_LOCAL_MACHINE, recordKey, recordName.c_str());
+        if (error != ERROR_SUCCESS) {
+            return HRESULT_FROM_WIN32(error);
+        }
     }
-    DeleteKeyIfEmpty(entry.root, entry.key);
-    return HRESULT_FROM_WIN32(
-        DeleteValue(HKEY_LOCAL_MACHINE, recordKey, recordName.c_str()));
+    return S_OK;
 }
 
 // The record's key and those of its parents that it alone made.

@@ -7,7 +7,8 @@
 // holds our data. The record holds one REG_SZ a written entry, named
 // "<root>\<key>\<value>" ("@" for a default value), holding the data it
 // replaced, empty when there was none; and an empty one named
-// "<root>\<key>\" for each key it created, which goes again once empty.
+// "<root>\<key>\" for each key it created (the entry's own, and its parents
+// below the root's first level), which goes again once empty.
 #pragma once
 
 #include <windows.h>

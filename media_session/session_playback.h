@@ -68,6 +68,8 @@ public:
     // past what the renderer has taken; else what the renderer has taken, or
     // the position asked by Seek before anything played from there.
     REFERENCE_TIME PositionReference() const;
+    // Whether the renderer has taken a sample since Open or the last move.
+    bool RendererTookASample() const { return watch_ && watch_->TakenEndReference() >= 0; }
 
     // Closes the session, waiting a bounded time for it to say so, and shuts
     // it down; the sound stops. The source is the caller's to shut down.

@@ -9,6 +9,8 @@
 #include "guid_string.h"
 #include "module_extensions.h"
 #include "module_writer.h"
+#include "preview_handler_clsid.h"
+#include "preview_handler_entries.h"
 #include "program_run.h"
 #include "property_handler_clsid.h"
 #include "property_handler_entries.h"
@@ -256,6 +258,32 @@ protected:
                 EXPECT_EQ(ReadRegistryValue(HKEY_LOCAL_MACHINE, PropertyHandlerKey(extension), nullptr,
                                             view.registryView),
                           StringData(FormatGuid(CLSID_ModulePropertyHandler).data()))
+                    << extension;
+            }
+            // The preview handler, in the preview host of its own architecture.
+            const std::string previewClassKey =
+                std::string("CLSID\\") + FormatGuid(CLSID_ModulePreviewHandler).data();
+            EXPECT_EQ(ReadRegistryValue(HKEY_LOCAL_MACHINE, Classes(previewClassKey + "\\InprocServer32"), nullptr,
+                                        view.registryView),
+                      StringData(std::string(view.folderAnsi) + "\\tralmo_preview.dll"));
+            EXPECT_EQ(ReadRegistryValue(HKEY_LOCAL_MACHINE, Classes(previewClassKey),
+                                        preview_handler_entries::kAppIdValue, view.registryView),
+                      StringData(main ? preview_handler_entries::kNativePreviewHostAppId
+                                      : preview_handler_entries::kWow64PreviewHostAppId));
+            EXPECT_EQ(ReadRegistryValue(HKEY_LOCAL_MACHINE, preview_handler_entries::kPreviewHandlersKey,
+                                        FormatGuid(CLSID_ModulePreviewHandler).data(), view.registryView),
+                      StringData(preview_handler_entries::kHandlerName));
+            // An extension's key is one for both architectures on Windows:
+            // Explorer reads it in its own view, which names the class.
+            for (const char* extension : kModuleExtensions) {
+                if (!main) {
+                    break;
+                }
+                EXPECT_EQ(ReadRegistryValue(HKEY_LOCAL_MACHINE,
+                                            Classes(std::string(extension) + "\\" +
+                                                    preview_handler_entries::kPreviewHandlerShellExKey),
+                                            nullptr, view.registryView),
+                          StringData(FormatGuid(CLSID_ModulePreviewHandler).data()))
                     << extension;
             }
         }
