@@ -6,6 +6,7 @@
 #include "bounded_length.h"
 #include "dumb_session.h"
 #include "playback_fixture.h"
+#include "process_threads.h"
 
 #include <chrono>
 #include <cstring>
@@ -122,18 +123,36 @@ TEST_F(Checkpoints, ALoadOrTheEndOfTheStateWhileTheyAreMadeEndsTheirMaking)
         EXPECT_TRUE(state.LoadModule(shortPath.c_str()));
         return state.LengthModule();
     }();
+    // The threads that appear with a load are the checkpoint thread (and
+    // any of Wine's): each must be gone once the next load or the end of the
+    // state has returned.
+    const auto expectGone = [](const std::vector<DWORD>& threads, const char* after) {
+        for (DWORD id : threads) {
+            EXPECT_FALSE(fixtures::ThreadOfThisProcessExists(id))
+                << "thread " << id << " still runs after " << after;
+        }
+    };
     for (int round = 0; round < 20; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
-        PlaybackState state{FilterSettings()};
-        ASSERT_TRUE(state.LoadModule(longPath.c_str()));
-        if (round % 2 == 0) {
-            ASSERT_TRUE(state.LoadModule(shortPath.c_str()));
-            EXPECT_EQ(state.LengthModule(), shortLength);
-            EXPECT_FALSE(BlockAfterRestart(state, kSecondReference).empty());
+        const std::vector<DWORD> before = fixtures::ThreadsOfThisProcess();
+        std::vector<DWORD> made;
+        {
+            PlaybackState state{FilterSettings()};
+            ASSERT_TRUE(state.LoadModule(longPath.c_str()));
+            made = fixtures::ThreadsAddedSince(before, fixtures::ThreadsOfThisProcess());
+            if (round % 2 == 0) {
+                ASSERT_TRUE(state.LoadModule(shortPath.c_str()));
+                expectGone(made, "the next load");
+                made = fixtures::ThreadsAddedSince(before, fixtures::ThreadsOfThisProcess());
+                EXPECT_EQ(state.LengthModule(), shortLength);
+                EXPECT_FALSE(BlockAfterRestart(state, kSecondReference).empty());
+            }
+            if (round % 4 == 0) {
+                state.ShutdownPlayback();
+                expectGone(made, "ShutdownPlayback");
+            }
         }
-        if (round % 4 == 0) {
-            state.ShutdownPlayback();
-        }
+        expectGone(made, "the state's end");
     }
 }
 
