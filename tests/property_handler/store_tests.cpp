@@ -4,6 +4,7 @@
 // duration against the filter's for the same file, and what it refuses.
 #include "filter_fixture.h"
 #include "heap_usage.h"
+#include "hostile_modules.h"
 #include "module_properties.h"
 #include "property_handler_dll.h"
 #include "system_code_page.h"
@@ -55,6 +56,15 @@ ModuleDescription HoursLongModule()
 {
     ModuleDescription module = module_writer::SimpleModule(ModuleFormat::It, 64 * 64, 31, 32);
     module.title = "Hours long";
+    return module;
+}
+
+// Four patterns at the same pace: about ten minutes, measured in a small
+// fraction of the handler's bound however busy the machine.
+ModuleDescription TenMinutesModule()
+{
+    ModuleDescription module = module_writer::SimpleModule(ModuleFormat::It, 4 * 64, 31, 32);
+    module.title = "Ten minutes";
     return module;
 }
 
@@ -154,7 +164,7 @@ std::vector<ModuleCase> ModuleCases()
          titleAndDuration, L"Loops", L""},
         {"xm_looping_back", Described(module_writer::LoopingModule(ModuleFormat::Xm, 40), "Loops"),
          titleAndDuration, L"Loops", L""},
-        {"it_hours_long", HoursLongModule(), titleAndDuration, L"Hours long", L""},
+        {"it_ten_minutes", TenMinutesModule(), titleAndDuration, L"Ten minutes", L""},
     };
 }
 
@@ -196,8 +206,24 @@ TEST_F(PropertyStoreTest, AMeasurementPastItsBoundGivesTheOtherPropertiesWithout
     EXPECT_FALSE(properties.DurationReference);
     EXPECT_EQ(properties.Title, L"Hours long");
 
-    ASSERT_EQ(ReadModuleProperties(bytes.data(), bytes.size(), kLengthMeasurementBound, properties), S_OK);
+    // A bound far from what the measurement needs on either side: none, and
+    // a minute.
+    ASSERT_EQ(ReadModuleProperties(bytes.data(), bytes.size(), std::chrono::minutes(1), properties), S_OK);
     EXPECT_TRUE(properties.DurationReference);
+}
+
+// Through the handler, with its own bound: a module whose measurement takes
+// seconds (rows that never end make it measure for hours) gives its other
+// properties without a duration.
+TEST_F(PropertyStoreTest, AModuleFarPastTheHandlersBoundHasNoDuration)
+{
+    const module_writer::HostileModule module = module_writer::HostileModuleNamed("it-patterns-without-rows");
+    const ComPtr<IInitializeWithStream> handler = NewHandler();
+    ASSERT_TRUE(handler);
+    ASSERT_EQ(handler->Initialize(MemoryStream(module.bytes).Get(), STGM_READ), S_OK);
+    ComPtr<IPropertyStore> store;
+    ASSERT_EQ(handler.As(&store), S_OK);
+    EXPECT_EQ(ValueOf(store.Get(), PKEY_Media_Duration).type, VT_EMPTY);
 }
 
 struct RefusedCase {
