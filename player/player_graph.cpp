@@ -149,17 +149,25 @@ bool PlayerGraph::AddCaptureFilters(ISampleGrabberCB* capture, PlayerFailure* fa
 bool PlayerGraph::ConnectCapture(IPin* sourceOutput, PlayerFailure* failure)
 {
     const ComPtr<IPin> grabberInput = FindPinByDirection(grabberFilter_.Get(), PINDIR_INPUT);
-    const ComPtr<IPin> grabberOutput = FindPinByDirection(grabberFilter_.Get(), PINDIR_OUTPUT);
-    const ComPtr<IPin> rendererInput = FindPinByDirection(nullRenderer_.Get(), PINDIR_INPUT);
-    if (!grabberInput || !grabberOutput || !rendererInput) {
+    if (!grabberInput) {
         return FailWith(failure, L"the capture filters lack their pins", VFW_E_NOT_FOUND);
     }
-    HRESULT hr = graph_->Connect(sourceOutput, grabberInput.Get());
+    const HRESULT hr = graph_->Connect(sourceOutput, grabberInput.Get());
     if (FAILED(hr)) {
         return Fail(failure, PlayerExit::NotPlayable,
                     shownName_ + L" gives no PCM audio (" + HresultText(hr) + L")");
     }
-    hr = graph_->Connect(grabberOutput.Get(), rendererInput.Get());
+    return ConnectGrabberToRenderer(failure);
+}
+
+bool PlayerGraph::ConnectGrabberToRenderer(PlayerFailure* failure)
+{
+    const ComPtr<IPin> grabberOutput = FindPinByDirection(grabberFilter_.Get(), PINDIR_OUTPUT);
+    const ComPtr<IPin> rendererInput = FindPinByDirection(nullRenderer_.Get(), PINDIR_INPUT);
+    if (!grabberOutput || !rendererInput) {
+        return FailWith(failure, L"the capture filters lack their pins", VFW_E_NOT_FOUND);
+    }
+    const HRESULT hr = graph_->Connect(grabberOutput.Get(), rendererInput.Get());
     if (FAILED(hr)) {
         return FailWith(failure, L"cannot connect the Sample Grabber to the Null Renderer", hr);
     }
@@ -168,19 +176,29 @@ bool PlayerGraph::ConnectCapture(IPin* sourceOutput, PlayerFailure* failure)
 
 bool PlayerGraph::RenderWithoutRegisteredSource(PlayerOutput output, PlayerFailure* failure)
 {
-    HRESULT hr = graph_->RenderFile(path_.c_str(), nullptr);
+    if (output != PlayerOutput::AudioDevice) {
+        // The graph's own source lookup (a module by its signature, other
+        // media by theirs), then the source into the Sample Grabber: rendering
+        // the file would try the Null Renderer first, which takes anything.
+        HRESULT hr = graph_->AddSourceFilter(path_.c_str(), L"Source", source_.Receive());
+        if (FAILED(hr)) {
+            return FailNotPlayable(failure, L"is not a module, nor a file DirectShow can play (" +
+                                                HresultText(hr) + L")");
+        }
+        const ComPtr<IPin> sourceOutput = FindPinByDirection(source_.Get(), PINDIR_OUTPUT);
+        const ComPtr<IPin> grabberInput = FindPinByDirection(grabberFilter_.Get(), PINDIR_INPUT);
+        if (!sourceOutput || !grabberInput ||
+            FAILED(graph_->Connect(sourceOutput.Get(), grabberInput.Get()))) {
+            return FailNotPlayable(failure, L"gives no PCM audio");
+        }
+        return ConnectGrabberToRenderer(failure);
+    }
+    const HRESULT hr = graph_->RenderFile(path_.c_str(), nullptr);
     if (FAILED(hr)) {
         return FailNotPlayable(failure,
                                L"is not a module, nor a file DirectShow can play (" + HresultText(hr) + L")");
     }
     FindFileSource();
-    if (output != PlayerOutput::AudioDevice) {
-        const ComPtr<IPin> grabberInput = FindPinByDirection(grabberFilter_.Get(), PINDIR_INPUT);
-        ComPtr<IPin> upstream;
-        if (!grabberInput || FAILED(grabberInput->ConnectedTo(upstream.Receive()))) {
-            return FailNotPlayable(failure, L"gives no PCM audio");
-        }
-    }
     return true;
 }
 

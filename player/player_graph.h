@@ -47,6 +47,7 @@ public:
 private:
     bool AddCaptureFilters(ISampleGrabberCB* capture, PlayerFailure* failure);
     bool ConnectCapture(IPin* sourceOutput, PlayerFailure* failure);
+    bool ConnectGrabberToRenderer(PlayerFailure* failure);
     bool RenderWithoutRegisteredSource(PlayerOutput output, PlayerFailure* failure);
     bool FailNotPlayable(PlayerFailure* failure, const std::wstring& what) const;
     void FindFileSource();
