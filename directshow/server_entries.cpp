@@ -1,6 +1,8 @@
 // tralmo.dll's own registry entries beside the filter's class: its filter
-// mapper entry, then the module file types. Removed in the reverse order, each
-// step only when the one before it succeeded.
+// mapper entry, the module file types, then the byte patterns of the lookup by
+// content. Removed in the reverse order; the filter mapper entry only when the
+// file types' removal succeeded.
+#include "check_bytes_registration.h"
 #include "com_server_entry_points.h"
 #include "filter_registration.h"
 #include "module_registration.h"
@@ -11,11 +13,16 @@ HRESULT RegisterServerEntries()
     if (FAILED(registered)) {
         return registered;
     }
-    return RegisterModuleFileTypes();
+    const HRESULT fileTypes = RegisterModuleFileTypes();
+    if (FAILED(fileTypes)) {
+        return fileTypes;
+    }
+    return RegisterModuleCheckBytes();
 }
 
 HRESULT UnregisterServerEntries()
 {
+    UnregisterModuleCheckBytes();
     const HRESULT unregistered = UnregisterModuleFileTypes();
     if (FAILED(unregistered)) {
         return unregistered;

@@ -6,6 +6,7 @@
 #include "guid_string.h"
 #include "module_extensions.h"
 #include "module_source_filter_clsid.h"
+#include "module_stream_subtypes.h"
 #include "registry_entries.h"
 #include "registry_probe.h"
 #include "tralmo_registration.h"
@@ -15,6 +16,7 @@
 #include <dshow.h>
 #include <uuids.h>
 
+#include <cstring>
 #include <cwctype>
 #include <string>
 #include <vector>
@@ -67,6 +69,9 @@ RegistrySnapshot SnapshotOfRegistration()
     add(HKEY_LOCAL_MACHINE, re::kPlayerTypesKey);
     for (const char* extension : kModuleExtensions) {
         add(HKEY_CLASSES_ROOT, extension);
+    }
+    for (const GUID* subtype : kModuleStreamSubtypes) {
+        add(HKEY_CLASSES_ROOT, StreamSubtypeKey(*subtype));
     }
     return all;
 }
@@ -152,6 +157,39 @@ TEST_F(Registration, WritesEveryExtensionEntryFileTypeAndTheMimeEntry)
               StringData("*.it;*.xm;*.s3m;*.mod"));
 }
 
+// The byte patterns of each format's signature, as DirectShow reads them
+// ("offset,length,mask,value", no mask: every bit counts); Wine's graph reads
+// a subtype's patterns only while none is longer than the one before it.
+TEST_F(Registration, WritesEachFormatsSignatureUnderItsOwnStreamSubtype)
+{
+    ASSERT_EQ(RunRegsvr32(false), 0u);
+
+    const struct {
+        const GUID* subtype;
+        const char* firstPattern;
+        DWORD patterns;
+    } formats[] = {
+        {&MEDIASUBTYPE_ItModule, "0,4,,494D504D", 1},                            // "IMPM"
+        {&MEDIASUBTYPE_XmModule, "0,17,,457874656E646564204D6F64756C653A20", 1}, // "Extended Module: "
+        {&MEDIASUBTYPE_S3mModule, "44,4,,5343524D", 1},                          // "SCRM"
+        {&MEDIASUBTYPE_ModModule, "1080,4,,4D2E4B2E", 59},                       // "M.K." and the others
+    };
+    for (const auto& format : formats) {
+        const std::string key = StreamSubtypeKey(*format.subtype);
+        SCOPED_TRACE(key);
+        const auto sourceFilter = ReadRegistryValue(HKEY_CLASSES_ROOT, key, "Source Filter");
+        EXPECT_EQ(sourceFilter, StringData(FilterClsidText()));
+        EXPECT_EQ(sourceFilter.value_or(RegistryData()).bytes.size(), 39u);
+        EXPECT_EQ(ReadRegistryValue(HKEY_CLASSES_ROOT, key, "0"), StringData(format.firstPattern));
+        EXPECT_EQ(CountRegistryValues(HKEY_CLASSES_ROOT, key), format.patterns + 1);
+        for (DWORD i = 0; i < format.patterns; ++i) {
+            const auto pattern = ReadRegistryValue(HKEY_CLASSES_ROOT, key, std::to_string(i).c_str());
+            ASSERT_TRUE(pattern.has_value()) << i;
+            EXPECT_EQ(pattern->bytes.size(), std::strlen(format.firstPattern) + 1) << i;
+        }
+    }
+}
+
 TEST_F(Registration, LeavesAnotherProgramsFileTypeAndMimeEntryButClaimsTheExtension)
 {
     WriteRegistryString(HKEY_CLASSES_ROOT, ".mod", nullptr, "OtherPlayer.Module");
@@ -210,6 +248,23 @@ TEST_F(Registration, UnregisteringRemovesTheExtensionEntriesAndKeepsFileTypes)
     EXPECT_TRUE(RegistryKeyExists(HKEY_LOCAL_MACHINE, re::kPlayerTypesKey));
     EXPECT_FALSE(RegistryKeyExists(HKEY_CLASSES_ROOT, ComClassKey()));
     EXPECT_FALSE(RegistryKeyExists(HKEY_CLASSES_ROOT, FilterMapperInstanceKey()));
+}
+
+TEST_F(Registration, UnregisteringRemovesTheSubtypesAndLeavesTheSharedStreamKey)
+{
+    const std::string othersSubtype = std::string(kStreamMediaTypeKey) + "\\" + kOtherFilterClsid;
+    WriteRegistryString(HKEY_CLASSES_ROOT, othersSubtype, "0", "0,4,,4F544852");
+    WriteRegistryString(HKEY_CLASSES_ROOT, othersSubtype, "Source Filter", kOtherFilterClsid);
+    const RegistrySnapshot othersBefore = SnapshotRegistryTree(HKEY_CLASSES_ROOT, othersSubtype);
+    ASSERT_EQ(RunRegsvr32(false), 0u);
+
+    ASSERT_EQ(RunRegsvr32(true), 0u);
+
+    for (const GUID* subtype : kModuleStreamSubtypes) {
+        EXPECT_FALSE(RegistryKeyExists(HKEY_CLASSES_ROOT, StreamSubtypeKey(*subtype)));
+    }
+    EXPECT_EQ(SnapshotRegistryTree(HKEY_CLASSES_ROOT, othersSubtype), othersBefore);
+    DeleteRegistryTree(HKEY_CLASSES_ROOT, othersSubtype);
 }
 
 TEST_F(Registration, UnregisteringRemovesAnExtensionEntryThatNamesAnotherFilter)

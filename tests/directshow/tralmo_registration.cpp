@@ -3,6 +3,7 @@
 #include "guid_string.h"
 #include "module_extensions.h"
 #include "module_source_filter_clsid.h"
+#include "module_stream_subtypes.h"
 #include "program_run.h"
 #include "registry_entries.h"
 #include "registry_probe.h"
@@ -60,6 +61,11 @@ std::string PlayerExtensionKey(const char* extension)
     return std::string(registry_entries::kPlayerExtensionsKey) + "\\" + extension;
 }
 
+std::string StreamSubtypeKey(REFGUID subtype)
+{
+    return std::string(kStreamMediaTypeKey) + "\\" + FormatGuid(subtype).data();
+}
+
 std::string ComClassKey()
 {
     return "CLSID\\" + ClsidText();
@@ -78,6 +84,9 @@ void ForgetTralmoRegistration()
         DeleteRegistryTree(HKEY_CLASSES_ROOT, MediaTypeExtensionKey(extension));
         DeleteRegistryTree(HKEY_LOCAL_MACHINE, PlayerExtensionKey(extension));
         DeleteRegistryTree(HKEY_CLASSES_ROOT, extension);
+    }
+    for (const GUID* subtype : kModuleStreamSubtypes) {
+        DeleteRegistryTree(HKEY_CLASSES_ROOT, StreamSubtypeKey(*subtype));
     }
     DeleteRegistryTree(HKEY_CLASSES_ROOT, registry_entries::kMimeEntryKey);
     DeleteRegistryTree(HKEY_LOCAL_MACHINE, registry_entries::kPlayerDescriptionsKey);

@@ -18,8 +18,8 @@ DWORD RunRegsvr32(bool unregister);
 DWORD RunRegsvr32On(const std::wstring& dllPath, bool unregister);
 
 // Removes everything registration writes or leaves behind (the COM class, the
-// filter mapper entry, the extension, file type and MIME entries, the media
-// player's values and lists), so that a test starts from a prefix that never
+// filter mapper entry, the extension, file type and MIME entries, the byte
+// patterns, the media player's values and lists), so that a test starts from a prefix that never
 // saw the DLL. The media player's extensions key, which Wine's prefix has,
 // is kept or put back, empty.
 void ForgetTralmoRegistration();
@@ -27,5 +27,7 @@ void ForgetTralmoRegistration();
 // The registry paths the tests check, from the one definition of the entries.
 std::string MediaTypeExtensionKey(const char* extension);
 std::string PlayerExtensionKey(const char* extension);
+// A module format's subtype key under MEDIATYPE_Stream's, with its byte patterns.
+std::string StreamSubtypeKey(REFGUID subtype);
 std::string ComClassKey();
 std::string FilterMapperInstanceKey();

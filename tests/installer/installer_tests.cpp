@@ -8,6 +8,7 @@
 #include "com_ptr.h"
 #include "guid_string.h"
 #include "module_extensions.h"
+#include "module_stream_subtypes.h"
 #include "module_writer.h"
 #include "preview_handler_clsid.h"
 #include "preview_handler_entries.h"
@@ -240,6 +241,12 @@ protected:
                           StringData(ClassIdText()))
                     << extension;
             }
+            for (const GUID* subtype : kModuleStreamSubtypes) {
+                EXPECT_EQ(ReadRegistryValue(HKEY_LOCAL_MACHINE, Classes(StreamSubtypeKey(*subtype)),
+                                            registry_entries::kSourceFilterValue, view.registryView),
+                          StringData(ClassIdText()))
+                    << StreamSubtypeKey(*subtype);
+            }
             EXPECT_EQ(ReadRegistryValue(HKEY_LOCAL_MACHINE, Classes(HandlerClassKey() + "\\InprocServer32"),
                                         nullptr, view.registryView),
                       StringData(std::string(view.folderAnsi) + "\\tralmo_mf.dll"));
@@ -350,6 +357,11 @@ protected:
             }
             EXPECT_FALSE(
                 RegistryKeyExists(HKEY_LOCAL_MACHINE, Classes(PropertyHandlerClassKey()), view.registryView));
+            for (const GUID* subtype : kModuleStreamSubtypes) {
+                EXPECT_FALSE(RegistryKeyExists(HKEY_LOCAL_MACHINE, Classes(StreamSubtypeKey(*subtype)),
+                                               view.registryView))
+                    << StreamSubtypeKey(*subtype);
+            }
             EXPECT_FALSE(RegistryKeyExists(
                 HKEY_LOCAL_MACHINE, property_handler_entries::kRegistrationRecordKey, view.registryView));
             EXPECT_FALSE(RegistryKeyExists(HKEY_LOCAL_MACHINE, kUninstallKey, view.registryView));

@@ -149,11 +149,19 @@ bool HoldsInOrder(const std::string& line, const std::string& expected)
     }
 }
 
+enum class CaseBackends {
+    Both,
+    DirectShowOnly, // a case of DirectShow's own registration
+    // DirectShow finds the filter by the file's bytes where Media Foundation
+    // knows the extension only: through DirectShow the file plays.
+    MediaFoundationOnly,
+};
+
 struct FailureCase {
     const char* name;
     int expectedExit;
     const char* expectedMessage; // with the back-end's words as {placeholders}; '*' stands for any text
-    bool directShowOnly;         // a case of DirectShow's own registration
+    CaseBackends backends;
 };
 
 class PlayerFailure : public Player, public ::testing::WithParamInterface<std::tuple<FailureCase, Backend>> {
@@ -239,34 +247,37 @@ TEST_P(PlayerFailure, SaysWhatIsWrongInOneLineAndExitsNonzero)
 }
 
 const FailureCase kFailureCases[] = {
-    {"MissingFile", 2, "missing.it: no such file", false},
-    {"FolderNamedLikeAModule", 2, "folder.it is a folder, not a file", false},
-    {"NotAModule", 3, "hello.it is not a module that the {reader} can read", false},
+    {"MissingFile", 2, "missing.it: no such file", CaseBackends::Both},
+    {"FolderNamedLikeAModule", 2, "folder.it is a folder, not a file", CaseBackends::Both},
+    {"NotAModule", 3, "hello.it is not a module that the {reader} can read", CaseBackends::Both},
     {"NeitherModuleNorMedia", 3,
      "hello.txt is not a module, nor a file {framework} can play ({code}); the {reader} is registered for "
      ".it, "
      ".xm, .s3m and .mod files, not .txt",
-     false},
+     CaseBackends::Both},
     {"ModuleWithAnotherExtension", 3,
      "tune.bin looks like a module (its content is that of a .xm file), but the {reader} is registered for "
      ".it, "
      ".xm, .s3m and .mod files, not .bin: rename it to end in .xm",
-     false},
-    {"WavIntoAMissingFolder", 5, "out.wav: there is no folder ", false},
-    {"WavOntoAFolder", 5, ": it is a folder", false},
+     CaseBackends::MediaFoundationOnly},
+    {"WavIntoAMissingFolder", 5, "out.wav: there is no folder ", CaseBackends::Both},
+    {"WavOntoAFolder", 5, ": it is a folder", CaseBackends::Both},
     {"FilterNotRegistered", 4, "no {reader} is registered for .it files: register {dll} with regsvr32",
-     false},
+     CaseBackends::Both},
     {"ClassNotInstalled", 4,
-     "registered for .xm files, {11111111-2222-3333-4444-555555555555}, is not installed", true},
+     "registered for .xm files, {11111111-2222-3333-4444-555555555555}, is not installed",
+     CaseBackends::DirectShowOnly},
 };
 
-// Every case through DirectShow, and those that are not DirectShow's own through Media Foundation.
+// Every case through each back-end it is a failure of.
 std::vector<std::tuple<FailureCase, Backend>> FailureCasesOfBothBackends()
 {
     std::vector<std::tuple<FailureCase, Backend>> cases;
     for (const FailureCase& failureCase : kFailureCases) {
-        cases.emplace_back(failureCase, Backend::DirectShow);
-        if (!failureCase.directShowOnly) {
+        if (failureCase.backends != CaseBackends::MediaFoundationOnly) {
+            cases.emplace_back(failureCase, Backend::DirectShow);
+        }
+        if (failureCase.backends != CaseBackends::DirectShowOnly) {
             cases.emplace_back(failureCase, Backend::MediaFoundation);
         }
     }
@@ -326,6 +337,23 @@ TEST_F(Player, RefusesToWriteTheWavFileOverTheModule)
         EXPECT_NE(lines[0].find("is the file to be played; name another WAV file"), std::string::npos)
             << lines[0];
     }
+}
+
+// DirectShow's graph finds the source filter by the module's signature when
+// the extension says nothing.
+TEST_F(Player, PlaysAModuleWhoseNameSaysNothingThroughDirectShow)
+{
+    const std::string module = WriteModule(ModuleFormat::It, "tune.bin");
+    const std::string wav = folder_.File("tune.wav");
+
+    const ProgramResult result =
+        RunPlayer(L"--wav " + Quoted(WideFromAnsi(wav)) + L" " + Quoted(WideFromAnsi(module)));
+
+    ASSERT_EQ(result.exitCode, 0u) << result.standardError;
+    const std::vector<std::uint8_t> expected = RenderWithDumb(module, {44100, 2, 16});
+    const std::vector<std::uint8_t> bytes = ReadFileBytes(wav);
+    ASSERT_EQ(bytes.size(), 44u + expected.size());
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), bytes.begin() + 44)) << "the PCM differs";
 }
 
 struct WavCase {
