@@ -3,7 +3,8 @@
 //
 //   seed_writer <folder>
 //
-// makes <folder>/it, xm, s3m and mod (seeds) and <folder>/regression.
+// makes <folder>/it, xm, s3m and mod (seeds), <folder>/regression and
+// <folder>/variants (the malformed variants).
 #include "hostile_modules.h"
 #include "module_writer.h"
 
@@ -176,6 +177,12 @@ int main(int argc, char** argv)
         for (const module_writer::HostileModule& module : module_writer::HostileModules()) {
             module_writer::WriteBytesFile(module.bytes, regression,
                                           module.name + module_writer::ExtensionOf(module.format));
+        }
+        const std::string variants = root + "/variants";
+        MakeFolder(variants);
+        for (const module_writer::MalformedVariant& variant : module_writer::MalformedVariants()) {
+            module_writer::WriteBytesFile(variant.bytes, variants,
+                                          variant.name + module_writer::ExtensionOf(variant.format));
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "seed_writer: %s\n", e.what());

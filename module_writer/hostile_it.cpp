@@ -529,4 +529,120 @@ Bytes ItLongSampleAtTheSmallestStep(std::uint32_t rate, bool sixteenBit, int qua
     return b;
 }
 
+namespace {
+
+// An IT 2.x instrument whose keyboard plays `keyboardSample` at every note,
+// with the new-note action and duplicate check given, and its volume, pan
+// and pitch envelopes on with `envelopeNodes` nodes each (-1: all off).
+Bytes ItVariantInstrument(int newNoteAction, int duplicateCheck, int keyboardSample, int envelopeNodes)
+{
+    Bytes b = ItInstrument(envelopeNodes < 0 ? 0 : envelopeNodes);
+    b[0x11] = static_cast<std::uint8_t>(newNoteAction);
+    b[0x12] = static_cast<std::uint8_t>(duplicateCheck);
+    for (int note = 0; note < kItNotes; ++note) {
+        b[kItKeyboard + 2 * note + 1] = static_cast<std::uint8_t>(keyboardSample);
+    }
+    constexpr std::size_t kPanEnvelope = 0x182;
+    constexpr std::size_t kPitchEnvelope = 0x1D4;
+    for (std::size_t envelope : {std::size_t{kItVolumeEnvelope}, kPanEnvelope, kPitchEnvelope}) {
+        b[envelope] = envelopeNodes < 0 ? 0 : 1 | 2 | 4; // on, looped, sustained
+        b[envelope + 1] = static_cast<std::uint8_t>(envelopeNodes < 0 ? 0 : envelopeNodes);
+        b[envelope + 2] = 0;
+        b[envelope + 3] = 1;
+        b[envelope + 4] = 0;
+        b[envelope + 5] = 1;
+        for (int node = 0; node < 25; ++node) {
+            b[envelope + 6 + 3 * node] =
+                envelope == kItVolumeEnvelope ? 64 : static_cast<std::uint8_t>(node * 5 - 30);
+            PutU16Le(b, envelope + 7 + 3 * node, static_cast<std::uint32_t>(node * 3));
+        }
+    }
+    return b;
+}
+
+// One IT pattern entry with the fields given (-1: left out).
+Bytes ItEntryOf(int channel, int note, int instrument, int volume)
+{
+    const std::uint8_t mask = (note >= 0 ? 1 : 0) | (instrument >= 0 ? 2 : 0) | (volume >= 0 ? 4 : 0);
+    Bytes b = {static_cast<std::uint8_t>((channel + 1) | 0x80), mask};
+    for (int field : {note, instrument, volume}) {
+        if (field >= 0) {
+            b.push_back(static_cast<std::uint8_t>(field));
+        }
+    }
+    return b;
+}
+
+// Rows with two notes on channel 0 (each with an instrument, the second
+// without one, both without), a note without instrument first on channel
+// 1, an instrument the module lacks, note-offs (255) and cuts (254) between.
+Bytes ItTwoNotesPattern()
+{
+    const std::vector<std::vector<Bytes>> rows = {
+        {ItEntryOf(0, 60, 1, 64), ItEntryOf(0, 67, 1, 48), ItEntryOf(1, 48, -1, 64)},
+        {ItEntryOf(0, 62, -1, -1), ItEntryOf(0, 64, 1, -1), ItEntryOf(1, 50, 1, -1)},
+        {ItEntryOf(0, 255, -1, -1), ItEntryOf(0, 65, 1, 32)},
+        {ItEntryOf(0, 60, 7, -1), ItEntryOf(1, 254, -1, -1), ItEntryOf(1, 72, 1, 64)},
+        {ItEntryOf(0, 40, 1, -1), ItEntryOf(0, 41, -1, -1), ItEntryOf(0, 42, 1, 10)},
+        {},
+        {ItEntryOf(1, 60, 1, -1), ItEntryOf(1, 60, 1, -1)},
+        {},
+    };
+    Bytes data;
+    for (const auto& row : rows) {
+        for (const Bytes& entry : row) {
+            Append(data, entry);
+        }
+        data.push_back(0);
+    }
+    return ItPatternBlock(static_cast<int>(rows.size()), data);
+}
+
+} // namespace
+
+std::vector<std::pair<std::string, Bytes>> ItMalformedVariants()
+{
+    std::vector<std::pair<std::string, Bytes>> variants;
+    const Bytes base = ItWithPattern(Simple(ModuleFormat::It), 0, ItTwoNotesPattern());
+    for (int nna = 0; nna < 4; ++nna) {
+        for (int dct = 0; dct < 2; ++dct) {
+            for (int keyboardSample : {1, 0, 9}) {
+                for (int nodes : {-1, 0, 1}) {
+                    for (int length : {-1, 0, 1}) {
+                        for (bool loopPastEnd : {false, true}) {
+                            Bytes b =
+                                ItWithInstrument(base, ItVariantInstrument(nna, dct, keyboardSample, nodes));
+                            if (length >= 0) {
+                                ItSetSampleField(b, 0, kItSampleLength, static_cast<std::uint32_t>(length));
+                            }
+                            if (loopPastEnd) {
+                                b.at(ItSampleHeader(b, 0) + kItSampleFlags) |= kItSampleLoop;
+                                const std::uint32_t frames = U32Le(b, ItSampleHeader(b, 0) + kItSampleLength);
+                                ItSetSampleField(b, 0, kItSampleLoopStart, frames / 2);
+                                ItSetSampleField(b, 0, kItSampleLoopEnd, frames + 100);
+                            }
+                            variants.emplace_back(
+                                "it-nna" + std::to_string(nna) + "-dct" + std::to_string(dct) + "-keyboard" +
+                                    std::to_string(keyboardSample) + "-nodes" + std::to_string(nodes) +
+                                    "-length" + std::to_string(length) +
+                                    (loopPastEnd ? "-loop-past-end" : ""),
+                                std::move(b));
+                        }
+                    }
+                }
+            }
+        }
+    }
+    return variants;
+}
+
+Bytes ItTwoNotesInOneRow(int newNoteAction)
+{
+    Bytes data = ItEntryOf(0, 60, 1, 64);
+    Append(data, ItEntryOf(0, 67, 1, 48));
+    data.push_back(0); // end of row
+    const Bytes b = ItWithPattern(Simple(ModuleFormat::It), 0, ItPatternBlock(8, data));
+    return ItWithInstrument(b, ItVariantInstrument(newNoteAction, 0, 1, -1));
+}
+
 } // namespace module_writer::hostile

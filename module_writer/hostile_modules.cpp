@@ -88,6 +88,16 @@ const std::vector<Case>& Cases()
          [] { return ItLongSampleAtTheSmallestStep(0xFFFFFFFF, false, 1); }},
         {"it-sample-rate-1-long-16-bit-sample-linear", F::It, kPlays,
          [] { return ItLongSampleAtTheSmallestStep(1, true, 1); }},
+        // Found by MemorySanitizer: a voice mixed from the background with
+        // fields nobody set.
+        {"it-two-notes-in-one-row-continue", F::It, kPlays, [] { return ItTwoNotesInOneRow(1); }},
+        {"it-two-notes-in-one-row-note-off", F::It, kPlays, [] { return ItTwoNotesInOneRow(2); }},
+        {"it-two-notes-in-one-row-fade", F::It, kPlays, [] { return ItTwoNotesInOneRow(3); }},
+        // Found by MemorySanitizer while fuzzing: instrument fields the XM
+        // loader never set.
+        {"xm-key-off-after-an-instrument-without-samples", F::Xm, kPlays,
+         XmKeyOffAfterAnInstrumentWithoutSamples},
+        {"xm-note-above-the-keyboard", F::Xm, kPlays, XmNoteAboveTheKeyboard},
     };
     return cases;
 }
@@ -156,6 +166,18 @@ ModuleDescription CompressedItModule(int channels, double seconds)
         description.patterns.push_back(pattern);
     }
     return description;
+}
+
+std::vector<MalformedVariant> MalformedVariants()
+{
+    std::vector<MalformedVariant> variants;
+    for (auto& [name, bytes] : hostile::ItMalformedVariants()) {
+        variants.push_back({name, ModuleFormat::It, std::move(bytes)});
+    }
+    for (auto& [name, bytes] : hostile::XmMalformedVariants()) {
+        variants.push_back({name, ModuleFormat::Xm, std::move(bytes)});
+    }
+    return variants;
 }
 
 } // namespace module_writer

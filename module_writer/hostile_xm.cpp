@@ -5,6 +5,7 @@ namespace module_writer::hostile {
 namespace {
 
 constexpr std::size_t kXmHeaderSizeField = 60;
+constexpr std::size_t kXmChannelCount = 68;
 constexpr std::size_t kXmPatternCount = 70;
 constexpr std::size_t kXmInstrumentCount = 72;
 constexpr std::size_t kXmPatternRows = 5;
@@ -137,6 +138,110 @@ Bytes XmLoopPastTheLongRange()
     PutU32Le(b, header + 4, 0x7FFFFFF0); // loop start
     PutU32Le(b, header + 8, 0x7FFFFFF0); // loop length
     return b;
+}
+
+Bytes XmKeyOffAfterAnInstrumentWithoutSamples()
+{
+    ModuleDescription description = SimpleModule(ModuleFormat::Xm, 8);
+    description.samples.push_back(description.samples[0]);
+    PatternDescription pattern;
+    pattern.rows = 8;
+    pattern.events.push_back({0, 0, MiddleCNote(ModuleFormat::Xm), 1});
+    pattern.events.push_back({1, 0, kNoNote, 2});
+    pattern.events.push_back({2, 0, kNoteOff, 0});
+    description.patterns = {pattern};
+    description.orders = {0};
+    Bytes b = WriteModule(description);
+    // Instrument 2 claims no samples, and a header that spans its sample's
+    // header and data, which the loader then skips.
+    const XmLayout layout = XmLayoutOf(b);
+    const std::size_t instrument = layout.instruments[1];
+    const std::size_t sample = layout.sampleHeaders[1];
+    PutU32Le(b, instrument,
+             U32Le(b, instrument) + static_cast<std::uint32_t>(kXmSampleHeaderBytes) + U32Le(b, sample));
+    PutU16Le(b, instrument + kXmInstrumentSamples, 0);
+    return b;
+}
+
+Bytes XmNoteAboveTheKeyboard()
+{
+    Bytes b = Simple(ModuleFormat::Xm);
+    const std::size_t pattern = XmLayoutOf(b).patterns[0];
+    const std::size_t header = U32Le(b, pattern);
+    const std::size_t oldData = U16Le(b, pattern + kXmPatternDataBytes);
+    const std::uint32_t channels = U16Le(b, kXmChannelCount);
+    // Row 0: note byte 110 (past the 96 notes and the key-off, 97) with
+    // instrument 1 on channel 0; every other cell of the row empty.
+    Bytes data = {0x83, 110, 1};
+    for (std::uint32_t c = 1; c < channels; ++c) {
+        data.push_back(0x80);
+    }
+    Bytes out(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(pattern + header));
+    PutU16Le(out, pattern + kXmPatternRows, 1);
+    PutU16Le(out, pattern + kXmPatternDataBytes, static_cast<std::uint32_t>(data.size()));
+    Append(out, data);
+    out.insert(out.end(), b.begin() + static_cast<std::ptrdiff_t>(pattern + header + oldData), b.end());
+    return out;
+}
+
+std::vector<std::pair<std::string, Bytes>> XmMalformedVariants()
+{
+    ModuleDescription description = SimpleModule(ModuleFormat::Xm, 8);
+    const int c5 = MiddleCNote(ModuleFormat::Xm);
+    PatternDescription pattern;
+    pattern.rows = 8;
+    pattern.events = {{0, 0, c5, 1},       {0, 1, c5 + 7, 0},   {1, 0, c5 + 2, 0},      {1, 1, c5, 1},
+                      {2, 0, kNoteOff, 0}, {3, 0, c5, 2},       {3, 1, c5 - 12, 1, 40}, {4, 0, kNoNote, 1},
+                      {5, 0, c5 + 12, 1},  {6, 1, kNoteOff, 1}, {7, 0, c5, 0}};
+    description.patterns = {pattern};
+    description.orders = {0};
+    description.samples.push_back(description.samples[0]);
+    Bytes base = WriteModule(description);
+    // Instrument 2 stays in the file past the count: the module lacks it.
+    PutU16Le(base, kXmInstrumentCount, 1);
+    constexpr std::size_t kSampleMap = 33;
+    constexpr std::size_t kVolumePoints = 225;
+    constexpr std::size_t kVolumeType = 233;
+    constexpr std::size_t kVibrato = 235;
+    std::vector<std::pair<std::string, Bytes>> variants;
+    for (int mapped : {0, 5}) {
+        for (int points : {-1, 0, 1}) {
+            for (int length : {-1, 0, 1}) {
+                for (bool loopPastEnd : {false, true}) {
+                    Bytes b = base;
+                    const XmLayout layout = XmLayoutOf(b);
+                    const std::size_t instrument = layout.instruments[0];
+                    const std::size_t sample = layout.sampleHeaders[0];
+                    for (std::size_t note = 0; note < 96; ++note) {
+                        b.at(instrument + kSampleMap + note) = static_cast<std::uint8_t>(mapped);
+                    }
+                    for (std::size_t envelope = 0; envelope < 2; ++envelope) {
+                        b.at(instrument + kVolumePoints + envelope) =
+                            static_cast<std::uint8_t>(points < 0 ? 0 : points);
+                        b.at(instrument + kVolumeType + envelope) =
+                            points < 0 ? 0 : 1 | 2 | 4; // on, sustain, loop
+                    }
+                    b.at(instrument + kVibrato) = 1;      // square
+                    b.at(instrument + kVibrato + 2) = 8;  // depth
+                    b.at(instrument + kVibrato + 3) = 20; // rate
+                    if (length >= 0) {
+                        b.at(sample + kXmSampleType) &= static_cast<std::uint8_t>(~kXmLoopTypes);
+                        PutU32Le(b, sample, static_cast<std::uint32_t>(length));
+                    }
+                    if (loopPastEnd) {
+                        b.at(sample + kXmSampleType) |= 1;
+                        PutU32Le(b, sample + 4, U32Le(b, sample) / 2);
+                        PutU32Le(b, sample + 8, U32Le(b, sample) + 100);
+                    }
+                    variants.emplace_back("xm-map" + std::to_string(mapped) + "-points" +
+                                              std::to_string(points) + "-length" + std::to_string(length) +
+                                              (loopPastEnd ? "-loop-past-end" : ""),
+                                          std::move(b));
+                }
+            }
+        }
+    }
+    return variants;
 }
 
 } // namespace module_writer::hostile

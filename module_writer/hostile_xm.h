@@ -5,6 +5,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace module_writer::hostile {
 
@@ -18,5 +21,15 @@ Bytes XmInstrumentHeaderShort();
 Bytes XmInstrumentHeaderSize(std::uint32_t size);
 Bytes XmLoadFailsAfterASample();
 Bytes XmLoopPastTheLongRange();
+// A key-off after a row that names an instrument without samples.
+Bytes XmKeyOffAfterAnInstrumentWithoutSamples();
+// A note byte past the 96 notes and the key-off.
+Bytes XmNoteAboveTheKeyboard();
+
+// Malformed variants of a small module, named for their edits: notes
+// without instruments and with one the module lacks, instruments that map
+// to no sample, envelopes of zero or one point, samples of zero and one
+// frame, loops past the end.
+std::vector<std::pair<std::string, Bytes>> XmMalformedVariants();
 
 } // namespace module_writer::hostile
