@@ -14,6 +14,11 @@
 #       the songs found in modules that hold several, against each case's
 #       songs and libopenmpt's song search (x86-64 only); exits nonzero on an
 #       unexplained difference
+#   scripts/native.sh --determinism [MODULE|FOLDER ...]
+#       the PCM after each of several starts of every fuzz seed, regression
+#       input and malformed variant, and of any modules named, the same
+#       whatever the order of the starts and whoever made the checkpoints;
+#       exits nonzero on a difference
 #   scripts/native.sh --benchmark [MODULE|FOLDER ...]
 #       the load of each of the streaming benchmark's modules and of those
 #       named, with its length, against libopenmpt's (x86-64 only)
@@ -27,6 +32,7 @@ bits=64
 while [ $# -gt 0 ]; do
     case "$1" in
         --sameness) mode=sameness; shift ;;
+        --determinism) mode=determinism; shift ;;
         --benchmark) mode=benchmark; shift ;;
         --songs) mode=songs; shift ;;
         --bits) bits=$2; shift 2 ;;
@@ -35,11 +41,11 @@ while [ $# -gt 0 ]; do
     esac
 done
 case "$mode" in
-    sameness|benchmark|songs) ;;
-    *) echo "usage: $0 [--bits 32|64] --sameness|--songs|--benchmark [MODULE|FOLDER ...]" >&2; exit 2 ;;
+    sameness|determinism|benchmark|songs) ;;
+    *) echo "usage: $0 [--bits 32|64] --sameness|--determinism|--songs|--benchmark [MODULE|FOLDER ...]" >&2; exit 2 ;;
 esac
 case "$bits" in 32|64) ;; *) echo "native: --bits is 32 or 64" >&2; exit 2 ;; esac
-if [ "$mode" != sameness ] && [ "$bits" != 64 ]; then
+if { [ "$mode" = benchmark ] || [ "$mode" = songs ]; } && [ "$bits" != 64 ]; then
     echo "native: --$mode is x86-64 only (libopenmpt is)" >&2
     exit 2
 fi
@@ -63,6 +69,9 @@ case "$mode" in
     sameness)
         "$build/seed_writer" "$scratch/fuzz-inputs"
         "$build/length_sameness" "$scratch" "$scratch/fuzz-inputs" "$@" ;;
+    determinism)
+        "$build/seed_writer" "$scratch/fuzz-inputs"
+        "$build/start_determinism" "$scratch/fuzz-inputs" "$@" ;;
     benchmark)
         "$build/load_benchmark" "$scratch" "$@" ;;
     songs)
