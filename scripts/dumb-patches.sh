@@ -56,7 +56,7 @@ series() { find "$1" -maxdepth 1 -name '*.patch' | LC_ALL=C sort; }
 
 # apply_patch PATCH TREE, as the build applies it.
 apply_patch() {
-    patch -d "$2" -p1 --batch --silent -i "$1" >"$scratch/patch.log" 2>&1 || {
+    patch -d "$2" -p1 --batch --silent --no-backup-if-mismatch -i "$1" >"$scratch/patch.log" 2>&1 || {
         cat "$scratch/patch.log" >&2
         echo "dumb-patches: $(tralmo_shown_path "$1") does not apply" >&2
         exit 1
