@@ -14,6 +14,7 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <cwchar>
 #include <string>
 
 namespace {
@@ -93,6 +94,32 @@ TEST_F(Pane, NamesEachFormatAndItsChannelsAndFallsBackOnTheFileName)
         EXPECT_FALSE(host_.Visible(kPreviewMessageId)) << file; // no message
         ASSERT_EQ(host_.Unload(), S_OK);
     }
+}
+
+// Explorer's dark theme hands its colours after DoPreview as well as before.
+TEST_F(Pane, PaintsWithTheColoursExplorerGives)
+{
+    ComPtr<IPreviewHandlerVisuals> visuals;
+    ASSERT_EQ(host_.Handler()->QueryInterface(IID_IPreviewHandlerVisuals, visuals.ReceiveVoid()), S_OK);
+    ASSERT_EQ(visuals->SetBackgroundColor(RGB(0x20, 0x30, 0x40)), S_OK);
+    ASSERT_EQ(visuals->SetTextColor(RGB(0xf0, 0xf0, 0xf0)), S_OK);
+    ASSERT_EQ(host_.Show(FileStream(WriteModule(module_writer::SimpleModule(ModuleFormat::It), "dark.it")).Get()),
+              S_OK);
+    const auto backgroundAt = [&](int x, int y) {
+        RedrawWindow(host_.Pane(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        HDC dc = GetDC(host_.Pane());
+        const COLORREF colour = GetPixel(dc, x, y);
+        ReleaseDC(host_.Pane(), dc);
+        return colour;
+    };
+    EXPECT_EQ(backgroundAt(2, 2), RGB(0x20, 0x30, 0x40));
+    ASSERT_EQ(visuals->SetBackgroundColor(RGB(0xfa, 0xfb, 0xfc)), S_OK);
+    EXPECT_EQ(backgroundAt(2, 2), RGB(0xfa, 0xfb, 0xfc));
+    LOGFONTW font = {};
+    font.lfHeight = -20;
+    std::wcscpy(font.lfFaceName, L"Tahoma");
+    EXPECT_EQ(visuals->SetFont(&font), S_OK);
+    EXPECT_EQ(visuals->SetFont(nullptr), E_INVALIDARG);
 }
 
 TEST_F(Pane, DoesNotPlayByItselfAndPlaysPausesAndMovesThroughItsControls)
