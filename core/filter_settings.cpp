@@ -66,16 +66,6 @@ SettingsKeySnapshot::Value ReadWholeValue(HKEY key, const char* name)
     return whole;
 }
 
-// Whether `key` holds neither values nor subkeys.
-bool IsEmptyKey(HKEY key)
-{
-    DWORD subkeys = 0;
-    DWORD values = 0;
-    return RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values, nullptr,
-                            nullptr, nullptr, nullptr) == ERROR_SUCCESS &&
-           subkeys == 0 && values == 0;
-}
-
 } // namespace
 
 void BoundSettings(FilterSettings& settings)
@@ -161,12 +151,24 @@ SettingsKeySnapshot TakeSettingsKeySnapshot()
     return snapshot;
 }
 
-LONG WriteSettingsValues(const std::vector<SettingsValueToWrite>& values)
+LONG WriteSettingsKeyCopy(HKEY root, const SettingsKeySnapshot& snapshot,
+                          const std::vector<SettingsValueToWrite>& overrides)
 {
+    if (!snapshot.keyExisted && overrides.empty()) {
+        return ERROR_SUCCESS;
+    }
     RegistryKey key;
-    LONG result = RegCreateKeyExA(HKEY_CURRENT_USER, kSettingsKeyPath, 0, nullptr, REG_OPTION_NON_VOLATILE,
-                                  KEY_WRITE, nullptr, key.Receive(), nullptr);
-    for (const SettingsValueToWrite& value : values) {
+    LONG result = RegCreateKeyExA(root, kSettingsKeyPath, 0, nullptr, REG_OPTION_VOLATILE, KEY_WRITE, nullptr,
+                                  key.Receive(), nullptr);
+    for (std::size_t i = 0; i < kSettingsValueCount && result == ERROR_SUCCESS; ++i) {
+        const SettingsKeySnapshot::Value& value = snapshot.values[i];
+        if (value.present) {
+            result = RegSetValueExA(key.Get(), kSettingsValues[i].name, 0, value.type,
+                                    value.data.empty() ? nullptr : value.data.data(),
+                                    static_cast<DWORD>(value.data.size()));
+        }
+    }
+    for (const SettingsValueToWrite& value : overrides) {
         if (result != ERROR_SUCCESS) {
             break;
         }
@@ -175,31 +177,4 @@ LONG WriteSettingsValues(const std::vector<SettingsValueToWrite>& values)
                                 kValueBytes);
     }
     return result;
-}
-
-void RestoreSettingsKey(const SettingsKeySnapshot& snapshot)
-{
-    RegistryKey key;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, kSettingsKeyPath, 0, KEY_READ | KEY_WRITE, key.Receive()) !=
-        ERROR_SUCCESS) {
-        return;
-    }
-    // Each result is ignored on purpose: a value that cannot be put back
-    // leaves the others to be tried, and there is nobody to tell.
-    for (std::size_t i = 0; i < kSettingsValueCount; ++i) {
-        const SettingsKeySnapshot::Value& value = snapshot.values[i];
-        const char* name = kSettingsValues[i].name;
-        if (value.present) {
-            RegSetValueExA(key.Get(), name, 0, value.type, value.data.empty() ? nullptr : value.data.data(),
-                           static_cast<DWORD>(value.data.size()));
-        } else {
-            RegDeleteValueA(key.Get(), name);
-        }
-    }
-    const bool empty = IsEmptyKey(key.Get());
-    key.Close();
-    // A key made meanwhile goes again, unless someone has filled it since.
-    if (!snapshot.keyExisted && empty) {
-        RegDeleteKeyA(HKEY_CURRENT_USER, kSettingsKeyPath);
-    }
 }

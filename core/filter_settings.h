@@ -104,9 +104,8 @@ void LoadSettings(FilterSettings& settings);
 // it is destroyed; the settings window reports it.
 LONG SaveSettings(const FilterSettings& settings);
 
-// The key's nine values exactly as stored (any type, any size), to be put
-// back by RestoreSettingsKey: what the player keeps of a user's settings
-// while a run of its own uses the key.
+// The key's nine values exactly as stored (any type, any size): what the
+// player copies of a user's settings for a run of its own.
 struct SettingsKeySnapshot {
     struct Value {
         bool present = false;
@@ -124,12 +123,11 @@ struct SettingsValueToWrite {
     std::int32_t value;
 };
 
-// Writes `values` as REG_DWORDs, in the order given, creating the key when
-// needed, and stops at the first failure, which it returns; ERROR_SUCCESS.
-LONG WriteSettingsValues(const std::vector<SettingsValueToWrite>& values);
-
-// Puts `snapshot` back: each value as it was, a value that was missing
-// deleted, and a key that did not exist removed again unless something else
-// has been stored in it since. Failures are not reported: there is nothing
-// more to try.
-void RestoreSettingsKey(const SettingsKeySnapshot& snapshot);
+// Makes, below `root`, a volatile copy of the settings key: `snapshot`'s
+// values exactly as they were, then `overrides` as REG_DWORDs over them; no
+// key when the snapshot had none and nothing is to be overridden. For a host
+// that maps HKEY_CURRENT_USER onto `root` (RegOverridePredefKey), so that the
+// filters and media sources it makes read and write the copy and the user's
+// own key stays as it is. ERROR_SUCCESS, or the first failure.
+LONG WriteSettingsKeyCopy(HKEY root, const SettingsKeySnapshot& snapshot,
+                          const std::vector<SettingsValueToWrite>& overrides);

@@ -72,16 +72,17 @@ PlayerExit RunPlayer(const PlayerOptions& options)
             return Report(PlayerExit::Failed, problem);
         }
     }
-    const ComInitialization com(COINIT_MULTITHREADED);
-    if (FAILED(com.Result())) {
-        return Report(PlayerExit::Failed, L"cannot initialise COM (" + HresultText(com.Result()) + L")");
-    }
-    // Made before the back-end and destroyed after it, so that the user's
-    // values are back once the filter or the media source has gone.
+    // Made before COM and the back-end and destroyed after them, so that
+    // every filter and media source of the run reads and writes the run's
+    // copy of the settings, never the user's key.
     const RunSettings runSettings(options.settingsForRun);
     if (FAILED(runSettings.Result())) {
         return Report(PlayerExit::Failed,
-                      L"cannot write this run's settings (" + HresultText(runSettings.Result()) + L")");
+                      L"cannot set up this run's settings (" + HresultText(runSettings.Result()) + L")");
+    }
+    const ComInitialization com(COINIT_MULTITHREADED);
+    if (FAILED(com.Result())) {
+        return Report(PlayerExit::Failed, L"cannot initialise COM (" + HresultText(com.Result()) + L")");
     }
     PlayerRun run;
     run.loadPath = FullPathOf(options.file);
@@ -107,7 +108,7 @@ PlayerExit RunPlayer(const PlayerOptions& options)
 int wmain(int argc, wchar_t** argv)
 {
     // First, so that Ctrl+C always reaches the player's own handling (which
-    // puts the user's settings back and finishes a WAV file).
+    // finishes a WAV file).
     SetConsoleCtrlHandler(RequestStop, TRUE);
     PlayerOptions options;
     std::wstring error;

@@ -205,7 +205,7 @@ std::wstring PlayerUsage(const std::wstring& commandName)
            L"  --mf             through Media Foundation (tralmo_mf.dll), not DirectShow\n"
            L"  --no-progress    do not draw the progress line\n"
            L"  --help           this text\n"
-           L"The filter's settings for this run only (the stored ones are put back after):\n"
+           L"The filter's settings for this run only (the stored ones stay as they are):\n"
            L"  --rate HZ        output rate, " +
            RangeText(&FilterSettings::SampleRate) +
            L" frames per second (SampleRate)\n"

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Ctrl+C stops tralmo_player with exit code 130, as shells report an
 # interrupted command, and the run still ends cleanly: a WAV file is finished
-# (its sizes agree with its length) and the user's own settings are back.
+# (its sizes agree with its length) and the user's own settings are as they
+# were. A player killed outright (SIGKILL) in the middle of a run with
+# settings of its own leaves the user's settings as they were too, and while
+# it plays, another process reads the user's values, not the run's.
 # Wine turns the SIGINT that a terminal's Ctrl+C sends into the console's
 # Ctrl+C event, so the test sends SIGINT to the player's process group.
 # Looped playback never ends on its own, so each run goes on until
@@ -71,5 +74,45 @@ data=$(uint32_at 40)
 echo "the WAV file is whole: $data bytes of data"
 
 after=$(wine reg query "$key" 2>/dev/null | tr -d '\r' | sort)
-[ "$before" = "$after" ] || fail "the settings were not put back: before: $before after: $after"
-echo "the user's settings are back"
+[ "$before" = "$after" ] || fail "the settings changed: before: $before after: $after"
+echo "the user's settings are as they were"
+# A run that ends removes its private copy, and the links in it went without
+# taking the user's keys they led to.
+! wine reg query 'HKCU\Software\Tralmo Player Runs' >/dev/null 2>&1 || fail "a run's copy of the settings stayed"
+wine reg query 'HKCU\Software\Wine\Drivers' >/dev/null 2>&1 || fail "the user's HKCU\Software\Wine\Drivers is gone"
+
+# The key as `reg query` shows it, or "no key".
+key_state() { wine reg query "$key" 2>/dev/null | tr -d '\r' | sort || echo "no key"; }
+killed_mid_play() {
+    local what=$1 rate=$2
+    local before
+    before=$(key_state)
+    setsid wine "$build_dir/player/tralmo_player.exe" --loop --rate 8000 --volume 80 --no-progress "$module" \
+        >"$work/output.txt" 2>&1 &
+    local pid=$!
+    local waited=0
+    until grep -q 'playing to' "$work/output.txt"; do
+        sleep 0.1
+        waited=$((waited + 1))
+        [ "$waited" -lt 300 ] || fail "$what: the player did not start: $(cat "$work/output.txt")"
+    done
+    [ "$(key_state)" = "$before" ] || fail "$what: the key changed while the player plays: $(key_state)"
+    # Another player reads the user's settings, as any other program would.
+    wine "$build_dir/player/tralmo_player.exe" --info "$module" >"$work/info.txt" 2>&1 ||
+        fail "$what: --info failed: $(cat "$work/info.txt")"
+    grep -q "^Format:   $rate Hz" "$work/info.txt" ||
+        fail "$what: another process does not play at the user's $rate Hz: $(cat "$work/info.txt")"
+    kill -KILL -- "-$pid"
+    wait "$pid" 2>/dev/null || true
+    [ "$(key_state)" = "$before" ] || fail "$what: killed, the player left the key changed: $(key_state)"
+    echo "$what: killed in the middle, the key is as it was"
+}
+wine reg delete "$key" /f >/dev/null 2>&1 || true
+killed_mid_play "no key" 44100
+wine reg add "$key" /f >/dev/null 2>&1
+killed_mid_play "an empty key" 44100
+wine reg add "$key" /v SampleRate /t REG_DWORD /d 22050 /f >/dev/null 2>&1
+wine reg add "$key" /v Volume /t REG_SZ /d 150 /f >/dev/null 2>&1
+wine reg add "$key" /v ItMaxToMix /t REG_DWORD /d 999 /f >/dev/null 2>&1
+wine reg add "$key" /v Other /t REG_BINARY /d 010203 /f >/dev/null 2>&1
+killed_mid_play "values of the user's own" 22050

@@ -637,7 +637,7 @@ struct RunSettingsCase {
 
 class PlayerRunSettings : public Player, public ::testing::WithParamInterface<RunSettingsCase> {};
 
-TEST_P(PlayerRunSettings, AreUsedForTheRunAndTheUsersOwnValuesPutBack)
+TEST_P(PlayerRunSettings, AreUsedForTheRunAndTheUsersKeyStaysAsItWas)
 {
     if (GetParam().userHasKey) {
         // Values the filter would write back otherwise: another type, one it
