@@ -40,11 +40,8 @@ HRESULT STDMETHODCALLTYPE ModuleMediaSource::GetSlowestRate(MFRATE_DIRECTION dir
 HRESULT STDMETHODCALLTYPE ModuleMediaSource::GetFastestRate(MFRATE_DIRECTION direction, BOOL thin,
                                                             float* rate)
 {
-    const HRESULT hr = CheckNotShutDown();
-    if (FAILED(hr)) {
-        return hr;
-    }
-    return CheckRateQuery(direction, thin, rate);
+    // The one rate is the slowest and the fastest alike.
+    return GetSlowestRate(direction, thin, rate);
 }
 
 HRESULT STDMETHODCALLTYPE ModuleMediaSource::IsRateSupported(BOOL thin, float rate, float* nearestRate)

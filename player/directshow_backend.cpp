@@ -73,9 +73,9 @@ PlaybackStatus DirectShowBackend::Poll(DWORD waitMilliseconds)
         // The parameters are plain values for the codes we read.
         graph_.Events()->FreeEventParams(code, first, second);
         if (code == EC_COMPLETE || code == EC_USERABORT) {
-            status.state = PlaybackState::Ended;
+            status.state = RunState::Ended;
         } else if (code == EC_ERRORABORT || code == EC_STREAM_ERROR_STOPPED) {
-            status.state = PlaybackState::Failed;
+            status.state = RunState::Failed;
             status.failure = L"playback failed (" + HresultText(static_cast<HRESULT>(first)) + L")";
         }
     }

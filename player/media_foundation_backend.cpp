@@ -2,10 +2,10 @@
 
 #include "byte_stream_handler_clsid.h"
 #include "byte_stream_handler_entries.h"
+#include "file_names.h"
 #include "guid_string.h"
 #include "player_failures.h"
 #include "player_text.h"
-#include "registered_source.h"
 #include "registry_key.h"
 
 #include <mfapi.h>
@@ -19,7 +19,7 @@ namespace {
 PlaybackStatus Failed(const std::wstring& message)
 {
     PlaybackStatus status;
-    status.state = PlaybackState::Failed;
+    status.state = RunState::Failed;
     status.failure = message;
     return status;
 }
@@ -239,7 +239,7 @@ PlaybackStatus MediaFoundationBackend::PollReader(DWORD waitMilliseconds)
             }
         }
         if ((flags & MF_SOURCE_READERF_ENDOFSTREAM) != 0) {
-            status.state = PlaybackState::Ended;
+            status.state = RunState::Ended;
             return status;
         }
     } while (GetTickCount64() < deadline && SUCCEEDED(capture_->WriteResult()));
@@ -252,7 +252,7 @@ PlaybackStatus MediaFoundationBackend::PollSession(DWORD waitMilliseconds)
     PlaybackStatus status;
     status.positionReference = session.positionReference;
     if (session.progress == SessionProgress::Ended) {
-        status.state = PlaybackState::Ended;
+        status.state = RunState::Ended;
     } else if (session.progress == SessionProgress::Failed) {
         const std::wstring result = L" (" + HresultText(session.failureResult) + L")";
         switch (session.failure) {

@@ -34,11 +34,11 @@ struct ModuleDescription {
     std::wstring songMessage; // empty: none
 };
 
-enum class PlaybackState { Playing, Ended, Failed };
+enum class RunState { Playing, Ended, Failed };
 
 // What a back-end reports each time the run loop looks.
 struct PlaybackStatus {
-    PlaybackState state = PlaybackState::Playing;
+    RunState state = RunState::Playing;
     std::wstring failure;                  // for Failed: one line
     REFERENCE_TIME positionReference = -1; // what has been played; negative: unknown
 };

@@ -1,8 +1,8 @@
 #include "player_failures.h"
 
+#include "file_names.h"
 #include "module_content.h"
 #include "player_text.h"
-#include "registered_source.h"
 
 bool Fail(PlayerFailure* failure, PlayerExit exit, const std::wstring& message)
 {

@@ -1,6 +1,7 @@
 #include "player_graph.h"
 
 #include "bstr.h"
+#include "file_names.h"
 #include "find_pin.h"
 #include "guid_string.h"
 #include "media_type.h"

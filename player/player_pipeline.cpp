@@ -1,9 +1,9 @@
 #include "player_pipeline.h"
 
 #include "console_output.h"
+#include "file_names.h"
 #include "invocation.h"
 #include "player_text.h"
-#include "registered_source.h"
 #include "run_settings.h"
 #include "shown_title.h"
 #include "wav_file_writer.h"
@@ -170,9 +170,9 @@ PlayerFailure PlayToEnd(PlayerBackend& backend, const ModuleDescription& descrip
         mostPlayedReference = std::max(mostPlayedReference, positionReference);
         const REFERENCE_TIME elapsedReference =
             static_cast<REFERENCE_TIME>(GetTickCount64() - startMilliseconds) * kReferencePerMillisecond;
-        if (status.state == PlaybackState::Ended) {
+        if (status.state == RunState::Ended) {
             ended = true;
-        } else if (status.state == PlaybackState::Failed) {
+        } else if (status.state == RunState::Failed) {
             outcome = Failure(PlayerExit::Failed, status.failure);
             ended = true;
         } else if (options.stopRequested != nullptr && options.stopRequested->load()) {
@@ -194,10 +194,10 @@ PlayerFailure PlayToEnd(PlayerBackend& backend, const ModuleDescription& descrip
         if (options.showProgress) {
             // A console that will not say its width is taken as the usual 80 columns.
             const int columns = options.consoleColumns > 0 ? options.consoleColumns : 80;
-            const std::wstring line =
-                options.looped ? LoopedProgressLine(mostPlayedReference, elapsedReference, columns)
-                               : ProgressLine(mostPlayedReference, description.durationReference,
-                                              elapsedReference, columns);
+            const std::wstring line = options.looped
+                                          ? LoopedProgressLine(mostPlayedReference, elapsedReference, columns)
+                                          : ProgressLine(mostPlayedReference, description.durationReference,
+                                                         elapsedReference, columns);
             WriteText(stdout, L"\r" + line);
         }
     }

@@ -76,10 +76,11 @@ std::wstring ProgressLine(REFERENCE_TIME positionReference, REFERENCE_TIME durat
     }
     std::size_t filled = 0;
     if (positionReference > 0) {
-        filled = positionReference >= durationReference
-                     ? barCharacters
-                     : static_cast<std::size_t>(positionReference * static_cast<REFERENCE_TIME>(barCharacters) /
-                                                durationReference);
+        filled =
+            positionReference >= durationReference
+                ? barCharacters
+                : static_cast<std::size_t>(positionReference * static_cast<REFERENCE_TIME>(barCharacters) /
+                                           durationReference);
     }
     return L"[" + std::wstring(filled, L'#') + std::wstring(barCharacters - filled, L'-') + text;
 }

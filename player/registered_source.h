@@ -11,15 +11,6 @@
 
 #include <string>
 
-// The last component of `path`: the file's name.
-std::wstring FileNameOf(const std::wstring& path);
-
-// The extension of `path` with its dot (".it"), or empty when it has none.
-std::wstring FileExtensionOf(const std::wstring& path);
-
-// Whether `extension` (with its dot) is one of a module format's, in any case.
-bool IsModuleExtension(const std::wstring& extension);
-
 // Reads the "Source Filter" value of the extension's entry.
 // S_OK: *sourceClsid holds the class. S_FALSE: the extension has no entry (or
 // the entry no "Source Filter"); *sourceClsid is CLSID_NULL. A value that is
