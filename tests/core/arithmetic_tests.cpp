@@ -209,4 +209,59 @@ TEST(TimeBase, SamplesToReferenceTruncatesAtTheSampleRate)
     }
 }
 
+TEST(PlayTime, ModuleToPlayReferenceRoundsToTheNearestHalvesUp)
+{
+    const std::pair<std::int32_t, REFERENCE_TIME> cases[] = {
+        {0, 0},
+        {1, 153},   // 152.587890625
+        {-1, -153}, // -152.587890625
+        {256, 39063},  // 39062.5: the half goes up
+        {-256, -39062}, // -39062.5: up again, toward zero
+        {65536, 10000000},
+        {-65536, -10000000},
+        {32715570, 4991999817}, // 8 min 19.2 s, as DUMB measures it: 4991999816.89
+        {kMaxModule, 327679999847}, // 327679999847.41
+        {kMinModule, -327680000000},
+    };
+    for (const auto& [module, reference] : cases) {
+        EXPECT_EQ(time_base::ModuleToPlayReference(module), reference) << "module " << module;
+    }
+}
+
+TEST(PlayTime, PlayReferenceToModuleTakesTheNearestAndHoldsToTheRange)
+{
+    const std::pair<REFERENCE_TIME, std::int32_t> cases[] = {
+        {0, 0},
+        {76, 0}, // 0.498 of a unit
+        {77, 1}, // 0.505
+        {-76, 0},
+        {-77, -1},
+        {10000000, 65536},
+        {4992000000, 32715571},
+        {327679999847, kMaxModule},
+        {327680000000, kMaxModule}, // 2^31 units: one past the largest
+        {std::numeric_limits<REFERENCE_TIME>::max(), kMaxModule},
+        {-327680000000, kMinModule},
+        {-327680000077, kMinModule},
+        {std::numeric_limits<REFERENCE_TIME>::min(), kMinModule},
+    };
+    for (const auto& [reference, module] : cases) {
+        EXPECT_EQ(time_base::PlayReferenceToModule(reference), module) << "reference " << reference;
+    }
+}
+
+TEST(PlayTime, EveryModuleTimeComesBackFromItsPlayTime)
+{
+    const auto comesBack = [](std::int32_t module) {
+        return time_base::PlayReferenceToModule(time_base::ModuleToPlayReference(module)) == module;
+    };
+    for (std::int32_t module = -200000; module <= 200000; ++module) {
+        ASSERT_TRUE(comesBack(module)) << "module " << module;
+    }
+    for (std::int32_t offset = 0; offset < 200000; ++offset) {
+        ASSERT_TRUE(comesBack(kMaxModule - offset)) << "module " << kMaxModule - offset;
+        ASSERT_TRUE(comesBack(kMinModule + offset)) << "module " << kMinModule + offset;
+    }
+}
+
 } // namespace
