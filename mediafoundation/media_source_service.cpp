@@ -5,7 +5,6 @@
 #include "module_properties.h"
 #include "module_property_store.h"
 #include "shown_title.h"
-#include "time_base.h"
 
 #include <mfapi.h>
 #include <mferror.h>
@@ -51,10 +50,9 @@ HRESULT ModuleMediaSource::CreatePropertyStore(REFIID riid, void** ppv) const
         ModuleProperties properties;
         properties.Title = ShownTitle(WithWindowsLineBreaks(playback_.Title()));
         properties.Comment = WithWindowsLineBreaks(playback_.SongMessage());
-        const std::int32_t lengthModule = playback_.LengthModule();
-        if (lengthModule >= 0) {
-            properties.DurationReference =
-                static_cast<std::uint64_t>(time_base::ModuleToReference(lengthModule));
+        const REFERENCE_TIME durationReference = playback_.DurationReference();
+        if (durationReference >= 0) {
+            properties.DurationReference = static_cast<std::uint64_t>(durationReference);
         }
         return ModulePropertyStore::CreateWithProperties(properties, riid, ppv);
     } catch (const std::bad_alloc&) {

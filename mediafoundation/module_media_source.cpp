@@ -4,7 +4,6 @@
 #include "module_media_source.h"
 
 #include "mf_declarations.h"
-#include "time_base.h"
 
 #include <mfapi.h>
 #include <mferror.h>
@@ -90,10 +89,9 @@ HRESULT ModuleMediaSource::CreateDescriptor()
         return hr;
     }
     // A length that was not measured is left out: the duration is unknown.
-    const std::int32_t lengthModule = playback_.LengthModule();
-    if (lengthModule >= 0) {
-        hr = descriptor_->SetUINT64(MF_PD_DURATION,
-                                    static_cast<UINT64>(PlaybackState::ModuleToReference(lengthModule)));
+    const REFERENCE_TIME durationReference = playback_.DurationReference();
+    if (durationReference >= 0) {
+        hr = descriptor_->SetUINT64(MF_PD_DURATION, static_cast<UINT64>(durationReference));
         if (FAILED(hr)) {
             return hr;
         }

@@ -28,8 +28,13 @@ public:
 
     // The stream's one media type, PCM as the settings give it.
     HRESULT CreateMediaType(IMFMediaType** type) const;
-    // Module time; -1 when it was not measured.
-    std::int32_t LengthModule() const { return playback_.LengthModule(); }
+    // The play time of the module's length, the presentation's duration; -1
+    // when it was not measured.
+    REFERENCE_TIME DurationReference() const
+    {
+        const std::int32_t lengthModule = playback_.LengthModule();
+        return lengthModule >= 0 ? time_base::ModuleToPlayReference(lengthModule) : -1;
+    }
     // Empty when the module has none.
     const std::wstring& Title() const { return title_; }
     const std::wstring& SongMessage() const { return songMessage_; }

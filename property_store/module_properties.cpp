@@ -27,7 +27,7 @@ HRESULT Read(const void* data, std::size_t sizeBytes, std::chrono::milliseconds 
     read.Comment = WithWindowsLineBreaks(WideFromAnsi(ModuleSongMessage(duh.get())));
     const std::optional<std::int32_t> lengthModule = MeasureLengthBefore(duh.get(), deadline);
     if (lengthModule) {
-        read.DurationReference = static_cast<std::uint64_t>(time_base::ModuleToReference(*lengthModule));
+        read.DurationReference = static_cast<std::uint64_t>(time_base::ModuleToPlayReference(*lengthModule));
     }
     properties = std::move(read);
     return S_OK;

@@ -15,8 +15,9 @@
 struct ModuleProperties {
     std::wstring Title;   // empty when the module has none
     std::wstring Comment; // the IT song message, lines ending in CR LF; empty when none
-    // 100 ns units, as the filter reports the same module's duration; nothing
-    // when it could not be measured within the bound.
+    // The play time in 100 ns units, as the shell defines System.Media.Duration
+    // (not the filter's media time); nothing when it could not be measured
+    // within the bound.
     std::optional<std::uint64_t> DurationReference;
 };
 

@@ -2,12 +2,6 @@
 
 #include "module_writer.h"
 
-#ifdef _WIN32
-#include <windows.h>
-
-#include <algorithm>
-#endif
-
 namespace {
 
 constexpr int kRowsPerPattern = 64;
@@ -54,7 +48,7 @@ module_writer::ModuleDescription BusyModule(module_writer::ModuleFormat format, 
 
 } // namespace
 
-std::vector<BenchmarkModule> WriteBenchmarkModules(const std::string& folder)
+std::vector<BenchmarkModuleDescription> BenchmarkModuleDescriptions()
 {
     using module_writer::ModuleFormat;
     struct Wanted {
@@ -68,22 +62,18 @@ std::vector<BenchmarkModule> WriteBenchmarkModules(const std::string& folder)
         {ModuleFormat::S3m, 8, 120, "busy-2min.s3m"}, {ModuleFormat::Mod, 4, 120, "busy-2min.mod"},
         {ModuleFormat::It, 16, 600, "busy-10min.it"},
     };
-    std::vector<BenchmarkModule> modules;
+    std::vector<BenchmarkModuleDescription> descriptions;
     for (const Wanted& module : wanted) {
-        const std::string path = module_writer::WriteModuleFile(
-            BusyModule(module.format, module.channels, module.seconds), folder, module.name);
-        modules.push_back({module.name, path});
+        descriptions.push_back({module.name, BusyModule(module.format, module.channels, module.seconds)});
+    }
+    return descriptions;
+}
+
+std::vector<BenchmarkModule> WriteBenchmarkModules(const std::string& folder)
+{
+    std::vector<BenchmarkModule> modules;
+    for (const BenchmarkModuleDescription& module : BenchmarkModuleDescriptions()) {
+        modules.push_back({module.name, module_writer::WriteModuleFile(module.description, folder, module.name)});
     }
     return modules;
 }
-
-#ifdef _WIN32
-std::wstring WideFromAnsi(const std::string& ansi)
-{
-    const int length = MultiByteToWideChar(CP_ACP, 0, ansi.c_str(), -1, nullptr, 0);
-    std::wstring wide(static_cast<size_t>(std::max(length, 1)), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, ansi.c_str(), -1, &wide[0], length);
-    wide.resize(wide.size() - 1);
-    return wide;
-}
-#endif

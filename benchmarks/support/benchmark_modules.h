@@ -2,6 +2,8 @@
 // our module writer, every channel busy, a few minutes long, one of them ten.
 #pragma once
 
+#include "module_description.h"
+
 #include <string>
 #include <vector>
 
@@ -9,6 +11,13 @@ struct BenchmarkModule {
     std::string name;
     std::string ansiPath;
 };
+
+struct BenchmarkModuleDescription {
+    std::string name; // the file name, with its extension
+    module_writer::ModuleDescription description;
+};
+
+std::vector<BenchmarkModuleDescription> BenchmarkModuleDescriptions();
 
 // Writes them into `folder`.
 std::vector<BenchmarkModule> WriteBenchmarkModules(const std::string& folder);

@@ -158,22 +158,39 @@ TEST_F(SourceBlocks, SamplesHoldBufferSizeFramesUpToHalfASecondAndTheDefaultAtZe
 
 using SourceDescription = MediaFoundationTest;
 
-TEST_F(SourceDescription, PresentationHasTheModuleLengthAndMimeType)
+// The duration is the play time of DUMB's length, to the nearest 100 ns; for
+// a module of 8 minutes the filter's media time would be 1.9 s short of it.
+TEST_F(SourceDescription, PresentationHasThePlayTimeOfTheModuleLength)
+{
+    const struct {
+        const char* name;
+        int rows, speed, tempo;
+    } cases[] = {{"short", 16, 3, 250}, {"eight_minutes", 206, 31, 32}};
+    for (const auto& c : cases) {
+        const std::string path = Write(module_writer::SimpleModule(ModuleFormat::It, c.rows, c.speed, c.tempo), c.name);
+        ComPtr<IMFMediaSource> source;
+        ASSERT_EQ(CreateSourceFromPath(path, source), S_OK) << c.name;
+        ComPtr<IMFPresentationDescriptor> descriptor;
+        ASSERT_EQ(source->CreatePresentationDescriptor(descriptor.Receive()), S_OK) << c.name;
+        dumb_register_stdfiles();
+        DUH* duh = dumb_load_it(path.c_str());
+        ASSERT_NE(duh, nullptr) << c.name;
+        const long long lengthModule = duh_get_length(duh);
+        unload_duh(duh);
+        UINT64 duration = 0;
+        EXPECT_EQ(descriptor->GetUINT64(MF_PD_DURATION, &duration), S_OK) << c.name;
+        EXPECT_EQ(duration, static_cast<UINT64>((lengthModule * 10000000 + 32768) / 65536)) << c.name;
+        EXPECT_EQ(source->Shutdown(), S_OK) << c.name;
+    }
+}
+
+TEST_F(SourceDescription, PresentationHasTheMimeTypeAndOneStream)
 {
     const std::string path = Write(module_writer::SimpleModule(ModuleFormat::It, 16, 3, 250), "module");
     ComPtr<IMFMediaSource> source;
     ASSERT_EQ(CreateSourceFromPath(path, source), S_OK);
     ComPtr<IMFPresentationDescriptor> descriptor;
     ASSERT_EQ(source->CreatePresentationDescriptor(descriptor.Receive()), S_OK);
-
-    dumb_register_stdfiles();
-    DUH* duh = dumb_load_it(path.c_str());
-    ASSERT_NE(duh, nullptr);
-    const long lengthModule = duh_get_length(duh);
-    unload_duh(duh);
-    UINT64 duration = 0;
-    EXPECT_EQ(descriptor->GetUINT64(MF_PD_DURATION, &duration), S_OK);
-    EXPECT_EQ(duration, static_cast<UINT64>(lengthModule) * 152);
 
     // MF_PD_MIME_TYPE
     const GUID mimeTypeAttribute = {

@@ -1,7 +1,9 @@
 // tralmo_props.dll's property store, made through the DLL's class factory and
 // initialised over the shell's own file streams, as the search indexer and
 // Explorer use it: the keys and values for modules of each format, the
-// duration against the filter's for the same file, and what it refuses.
+// duration as the play time of the length the filter measures for the same
+// file, and what it refuses.
+#include "benchmark_modules.h"
 #include "filter_fixture.h"
 #include "heap_usage.h"
 #include "hostile_modules.h"
@@ -88,14 +90,18 @@ protected:
         return store;
     }
 
-    // What the filter reports for the same file.
-    std::uint64_t FilterDuration(const std::wstring& path)
+    // The play time of the length the filter measures for the same file:
+    // its duration is that length times 152, exactly, and the store's is
+    // length * 10^7 / 65536 to the nearest 100 ns, halves up.
+    std::uint64_t PlayTimeOfFiltersLength(const std::wstring& path)
     {
         const ComPtr<IBaseFilter> filter = LoadedFilter(path);
         const ComPtr<IMediaSeeking> seeking = PinSeeking(filter.Get());
         LONGLONG duration = -1;
         EXPECT_EQ(seeking->GetDuration(&duration), S_OK);
-        return static_cast<std::uint64_t>(duration);
+        EXPECT_EQ(duration % 152, 0) << "duration " << duration;
+        const std::uint64_t lengthModule = static_cast<std::uint64_t>(duration / 152);
+        return (lengthModule * 10000000 + 32768) / 65536;
     }
 
     static PropertyHandlerDll dll_;
@@ -170,7 +176,7 @@ std::vector<ModuleCase> ModuleCases()
 
 class EachModule : public PropertyStoreTest, public ::testing::WithParamInterface<ModuleCase> {};
 
-TEST_P(EachModule, GivesItsKeysWithTheFiltersDuration)
+TEST_P(EachModule, GivesItsKeysWithThePlayTimeAsItsDuration)
 {
     const ModuleCase& module = GetParam();
     const std::wstring path = Write(module.description, module.name);
@@ -190,12 +196,33 @@ TEST_P(EachModule, GivesItsKeysWithTheFiltersDuration)
 
     const StoreValue duration = ValueOf(store.Get(), PKEY_Media_Duration);
     EXPECT_EQ(duration.type, VT_UI8);
-    EXPECT_EQ(duration.number, FilterDuration(path));
+    EXPECT_EQ(duration.number, PlayTimeOfFiltersLength(path));
     EXPECT_GT(duration.number, 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modules, EachModule, ::testing::ValuesIn(ModuleCases()),
                          [](const ::testing::TestParamInfo<ModuleCase>& info) { return info.param.name; });
+
+// Minutes-long modules, where the filter's media time (times 152) and the play
+// time part by seconds: the benchmark's busy ones, and an empty 8 min 19 s.
+TEST_F(PropertyStoreTest, DurationOfLongModulesIsTheirPlayTime)
+{
+    std::vector<std::pair<std::string, std::wstring>> modules;
+    for (const BenchmarkModuleDescription& module : BenchmarkModuleDescriptions()) {
+        modules.emplace_back(module.name, Write(module.description, module.name));
+    }
+    // 206 rows of 2.42 s (speed 31, tempo 32).
+    modules.emplace_back("eight_minutes",
+                         Write(module_writer::SimpleModule(ModuleFormat::It, 206, 31, 32), "eight_minutes"));
+    for (const auto& [name, path] : modules) {
+        const ComPtr<IPropertyStore> store = StoreOver(path);
+        ASSERT_TRUE(store) << name;
+        const StoreValue duration = ValueOf(store.Get(), PKEY_Media_Duration);
+        EXPECT_EQ(duration.type, VT_UI8) << name;
+        EXPECT_EQ(duration.number, PlayTimeOfFiltersLength(path)) << name;
+        EXPECT_GT(duration.number, 110 * 10000000ull) << name;
+    }
+}
 
 TEST_F(PropertyStoreTest, AMeasurementPastItsBoundGivesTheOtherPropertiesWithoutADuration)
 {
