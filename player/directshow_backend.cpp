@@ -78,6 +78,15 @@ PlaybackStatus DirectShowBackend::Poll(DWORD waitMilliseconds)
             status.state = RunState::Failed;
             status.failure = L"playback failed (" + HresultText(static_cast<HRESULT>(first)) + L")";
         }
+        if (code == EC_COMPLETE) {
+            // A complete graph gives its stop position, a filter's media time:
+            // the stream has played to its end, which is its length in play time.
+            const REFERENCE_TIME durationReference = graph_.DurationReference();
+            if (durationReference > 0) {
+                status.positionReference = durationReference;
+                return status;
+            }
+        }
     }
     status.positionReference = graph_.PositionReference();
     return status;

@@ -5,10 +5,12 @@
 #include "find_pin.h"
 #include "guid_string.h"
 #include "media_type.h"
+#include "module_source_filter_clsid.h"
 #include "player_failures.h"
 #include "player_text.h"
 #include "qedit_classes.h"
 #include "registered_source.h"
+#include "time_base.h"
 
 #include <qnetwork.h>
 #include <uuids.h>
@@ -256,7 +258,19 @@ REFERENCE_TIME PlayerGraph::DurationReference() const
     if (!seeking_ || FAILED(seeking_->GetDuration(&duration))) {
         return -1;
     }
+    // Our filter's media time is module time times 152 by its contract, about
+    // 0.39 % short of the time the audio takes; the player shows the latter.
+    if (duration > 0 && SourceIsModuleFilter()) {
+        return time_base::ModuleToPlayReference(time_base::ReferenceToModule(duration));
+    }
     return duration;
+}
+
+bool PlayerGraph::SourceIsModuleFilter() const
+{
+    CLSID sourceClsid = CLSID_NULL;
+    return source_ && SUCCEEDED(source_->GetClassID(&sourceClsid)) &&
+           IsEqualCLSID(sourceClsid, CLSID_ModuleSourceFilter);
 }
 
 REFERENCE_TIME PlayerGraph::PositionReference() const

@@ -36,9 +36,12 @@ public:
     std::wstring Title() const;
     // The source's description (a module's song message); empty when it has none.
     std::wstring SongMessage() const;
-    // In 100 ns units; negative when unknown.
+    // The play time in 100 ns units (for our module filter its media time
+    // converted back to the module's length); negative when unknown.
     REFERENCE_TIME DurationReference() const;
-    // The graph's position, from its clock; negative when unknown.
+    // The graph's position, from its clock (play time); negative when
+    // unknown. Once the stream is complete, Wine's graph gives its stop
+    // position instead, which is a filter's media time.
     REFERENCE_TIME PositionReference() const;
     // The PCM format that reaches the renderer or the grabber. False when the
     // stream is not PCM or the format cannot be told.
@@ -51,6 +54,7 @@ private:
     bool RenderWithoutRegisteredSource(PlayerOutput output, PlayerFailure* failure);
     bool FailNotPlayable(PlayerFailure* failure, const std::wstring& what) const;
     void FindFileSource();
+    bool SourceIsModuleFilter() const;
 
     std::wstring path_;
     std::wstring shownName_;
