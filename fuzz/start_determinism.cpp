@@ -21,28 +21,18 @@
 // Prints each difference and the counts; exits 1 when there is one. Files
 // are listed and read through the C library alone, whose calls the
 // sanitizer knows, so that it sees every byte DUMB is given as written.
+#include "module_reading.h"
+
 #include <dirent.h>
-#include <dumb.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <vector>
 
 namespace {
-
-struct DuhUnloader {
-    void operator()(DUH* duh) const { unload_duh(duh); }
-};
-using DuhHandle = std::unique_ptr<DUH, DuhUnloader>;
-
-struct SigrendererEnder {
-    void operator()(DUH_SIGRENDERER* renderer) const { duh_end_sigrenderer(renderer); }
-};
-using SigrendererHandle = std::unique_ptr<DUH_SIGRENDERER, SigrendererEnder>;
 
 // A path, as a NUL-ended vector (std::string's code lies in the C++
 // library, which the sanitizer has not seen).
@@ -102,34 +92,6 @@ std::vector<char> ReadFileBytes(const Path& path)
     }
     std::fclose(file);
     return bytes;
-}
-
-using Reader = DUH* (*)(DUMBFILE* file);
-
-// The playback core's readers, in its order: full (length measured, one
-// checkpoint made) or quick.
-constexpr Reader kFullReaders[] = {&read_duh, &dumb_read_it, &dumb_read_xm, &dumb_read_s3m, &dumb_read_mod};
-constexpr Reader kQuickReaders[] = {&read_duh, &dumb_read_it_quick, &dumb_read_xm_quick, &dumb_read_s3m_quick,
-                                    &dumb_read_mod_quick};
-
-DuhHandle ReadModule(const std::vector<char>& bytes, bool full)
-{
-    if (bytes.empty()) {
-        return DuhHandle();
-    }
-    const Reader* readers = full ? kFullReaders : kQuickReaders;
-    for (std::size_t i = 0; i < std::size(kFullReaders); ++i) {
-        DUMBFILE* file = dumbfile_open_memory(bytes.data(), static_cast<long>(bytes.size()));
-        if (file == nullptr) {
-            return DuhHandle();
-        }
-        DuhHandle duh(readers[i](file));
-        dumbfile_close(file);
-        if (duh) {
-            return duh;
-        }
-    }
-    return DuhHandle();
 }
 
 constexpr long kSecondModule = 65536;

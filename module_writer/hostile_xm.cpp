@@ -44,9 +44,9 @@ XmLayout XmLayoutOf(const Bytes& b)
     return layout;
 }
 
-} // namespace
-
-Bytes XmKeyOffAfterUnknownInstrument()
+// A note of instrument 1, a row naming instrument 2 alone, then a key-off,
+// on channel 0.
+Bytes KeyOffAfterInstrumentTwo()
 {
     ModuleDescription description = SimpleModule(ModuleFormat::Xm, 8);
     description.samples.push_back(description.samples[0]);
@@ -58,6 +58,14 @@ Bytes XmKeyOffAfterUnknownInstrument()
     description.patterns = {pattern};
     description.orders = {0};
     Bytes b = WriteModule(description);
+    return b;
+}
+
+} // namespace
+
+Bytes XmKeyOffAfterUnknownInstrument()
+{
+    Bytes b = KeyOffAfterInstrumentTwo();
     // Instrument 2 is still in the file, but past the count: the loader stops
     // after instrument 1, and the pattern names one the module lacks.
     PutU16Le(b, kXmInstrumentCount, 1);
@@ -142,16 +150,7 @@ Bytes XmLoopPastTheLongRange()
 
 Bytes XmKeyOffAfterAnInstrumentWithoutSamples()
 {
-    ModuleDescription description = SimpleModule(ModuleFormat::Xm, 8);
-    description.samples.push_back(description.samples[0]);
-    PatternDescription pattern;
-    pattern.rows = 8;
-    pattern.events.push_back({0, 0, MiddleCNote(ModuleFormat::Xm), 1});
-    pattern.events.push_back({1, 0, kNoNote, 2});
-    pattern.events.push_back({2, 0, kNoteOff, 0});
-    description.patterns = {pattern};
-    description.orders = {0};
-    Bytes b = WriteModule(description);
+    Bytes b = KeyOffAfterInstrumentTwo();
     // Instrument 2 claims no samples, and a header that spans its sample's
     // header and data, which the loader then skips.
     const XmLayout layout = XmLayoutOf(b);

@@ -7,16 +7,6 @@
 #include <fstream>
 #include <iterator>
 
-namespace {
-
-using Reader = DUH* (*)(DUMBFILE* file);
-
-constexpr Reader kFullReaders[] = {&read_duh, &dumb_read_it, &dumb_read_xm, &dumb_read_s3m, &dumb_read_mod};
-constexpr Reader kQuickReaders[] = {&read_duh, &dumb_read_it_quick, &dumb_read_xm_quick, &dumb_read_s3m_quick,
-                                    &dumb_read_mod_quick};
-
-} // namespace
-
 std::vector<std::string> ModuleFilesNamed(const std::string& scratch, int count, char** paths)
 {
     std::vector<std::string> files;
@@ -46,24 +36,4 @@ std::vector<char> ReadFileBytes(const std::string& path)
 {
     std::ifstream file(path, std::ios::binary);
     return std::vector<char>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
-DuhHandle ReadModule(const std::vector<char>& bytes, bool measureLength)
-{
-    if (bytes.empty()) {
-        return DuhHandle();
-    }
-    const Reader* readers = measureLength ? kFullReaders : kQuickReaders;
-    for (std::size_t i = 0; i < std::size(kFullReaders); ++i) {
-        DUMBFILE* file = dumbfile_open_memory(bytes.data(), static_cast<long>(bytes.size()));
-        if (file == nullptr) {
-            return DuhHandle();
-        }
-        DuhHandle duh(readers[i](file));
-        dumbfile_close(file);
-        if (duh) {
-            return duh;
-        }
-    }
-    return DuhHandle();
 }
