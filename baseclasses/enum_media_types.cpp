@@ -6,40 +6,15 @@
 #include <vfwmsgs.h>
 
 #include <climits>
-#include <new>
-
-HRESULT CEnumMediaTypes::Create(CBasePin* pin, IEnumMediaTypes** enumerator)
-{
-    auto* created = new (std::nothrow) CEnumMediaTypes(pin, 0, pin->GetMediaTypeVersion());
-    if (created == nullptr) {
-        *enumerator = nullptr;
-        return E_OUTOFMEMORY;
-    }
-    *enumerator = created;
-    created->AddRef();
-    return S_OK;
-}
 
 CEnumMediaTypes::CEnumMediaTypes(CBasePin* pin, ULONG position, LONG version)
-    : ForwardingUnknown(nullptr, nullptr), pin_(pin), pinReference_(static_cast<IPin*>(pin)),
-      position_(position), version_(version)
+    : VersionedEnumerator(pin, position, version)
 {
 }
 
-HRESULT STDMETHODCALLTYPE CEnumMediaTypes::NonDelegatingQueryInterface(REFIID riid, void** ppv)
+LONG CEnumMediaTypes::VersionOf(CBasePin* pin)
 {
-    if (ppv == nullptr) {
-        return E_POINTER;
-    }
-    if (IsEqualIID(riid, IID_IEnumMediaTypes)) {
-        return GetInterface(static_cast<IEnumMediaTypes*>(this), ppv);
-    }
-    return CUnknown::NonDelegatingQueryInterface(riid, ppv);
-}
-
-bool CEnumMediaTypes::IsOutOfSync() const
-{
-    return version_ != pin_->GetMediaTypeVersion();
+    return pin->GetMediaTypeVersion();
 }
 
 bool CEnumMediaTypes::HasTypeAt(ULONG position) const
@@ -48,28 +23,20 @@ bool CEnumMediaTypes::HasTypeAt(ULONG position) const
         return false;
     }
     CMediaType type;
-    return pin_->GetMediaType(static_cast<int>(position), &type) == S_OK;
+    return owner_->GetMediaType(static_cast<int>(position), &type) == S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE CEnumMediaTypes::Next(ULONG cMediaTypes, AM_MEDIA_TYPE** ppMediaTypes,
                                                 ULONG* pcFetched)
 {
-    if (ppMediaTypes == nullptr) {
-        return E_POINTER;
-    }
-    if (pcFetched == nullptr && cMediaTypes != 1) {
-        return E_INVALIDARG;
-    }
-    if (pcFetched != nullptr) {
-        *pcFetched = 0;
-    }
-    if (IsOutOfSync()) {
-        return VFW_E_ENUM_OUT_OF_SYNC;
+    const HRESULT checked = BeginNext(ppMediaTypes, cMediaTypes, pcFetched);
+    if (checked != S_OK) {
+        return checked;
     }
     ULONG fetched = 0;
     while (fetched < cMediaTypes && position_ <= static_cast<ULONG>(INT_MAX)) {
         CMediaType type;
-        if (pin_->GetMediaType(static_cast<int>(position_), &type) != S_OK) {
+        if (owner_->GetMediaType(static_cast<int>(position_), &type) != S_OK) {
             break;
         }
         AM_MEDIA_TYPE* copy = CreateMediaType(&type);
@@ -86,10 +53,7 @@ HRESULT STDMETHODCALLTYPE CEnumMediaTypes::Next(ULONG cMediaTypes, AM_MEDIA_TYPE
         ++fetched;
         ++position_;
     }
-    if (pcFetched != nullptr) {
-        *pcFetched = fetched;
-    }
-    return fetched == cMediaTypes ? S_OK : S_FALSE;
+    return EndNext(cMediaTypes, fetched, pcFetched);
 }
 
 HRESULT STDMETHODCALLTYPE CEnumMediaTypes::Skip(ULONG cMediaTypes)
@@ -104,30 +68,5 @@ HRESULT STDMETHODCALLTYPE CEnumMediaTypes::Skip(ULONG cMediaTypes)
         }
         ++position_;
     }
-    return S_OK;
-}
-
-HRESULT STDMETHODCALLTYPE CEnumMediaTypes::Reset()
-{
-    position_ = 0;
-    version_ = pin_->GetMediaTypeVersion();
-    return S_OK;
-}
-
-HRESULT STDMETHODCALLTYPE CEnumMediaTypes::Clone(IEnumMediaTypes** ppEnum)
-{
-    if (ppEnum == nullptr) {
-        return E_POINTER;
-    }
-    *ppEnum = nullptr;
-    if (IsOutOfSync()) {
-        return VFW_E_ENUM_OUT_OF_SYNC;
-    }
-    auto* clone = new (std::nothrow) CEnumMediaTypes(pin_, position_, version_);
-    if (clone == nullptr) {
-        return E_OUTOFMEMORY;
-    }
-    *ppEnum = clone;
-    clone->AddRef();
     return S_OK;
 }

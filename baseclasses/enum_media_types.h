@@ -5,36 +5,25 @@
 // of the task allocator; the caller frees them with DeleteMediaType.
 #pragma once
 
-#include "com_ptr.h"
-#include "unknown.h"
+#include "versioned_enumerator.h"
 
 #include <windows.h>
 #include <strmif.h>
 
 class CBasePin;
 
-class CEnumMediaTypes : public ForwardingUnknown<CUnknown, IEnumMediaTypes> {
+class CEnumMediaTypes : public VersionedEnumerator<CEnumMediaTypes, IEnumMediaTypes, CBasePin, IPin> {
 public:
-    // E_OUTOFMEMORY when the enumerator cannot be allocated.
-    static HRESULT Create(CBasePin* pin, IEnumMediaTypes** enumerator);
-
-    HRESULT STDMETHODCALLTYPE NonDelegatingQueryInterface(REFIID riid, void** ppv) override;
-
-    // IEnumMediaTypes
+    // IEnumMediaTypes; Reset and Clone are VersionedEnumerator's.
     HRESULT STDMETHODCALLTYPE Next(ULONG cMediaTypes, AM_MEDIA_TYPE** ppMediaTypes,
                                    ULONG* pcFetched) override;
     HRESULT STDMETHODCALLTYPE Skip(ULONG cMediaTypes) override;
-    HRESULT STDMETHODCALLTYPE Reset() override;
-    HRESULT STDMETHODCALLTYPE Clone(IEnumMediaTypes** ppEnum) override;
 
 private:
+    friend class VersionedEnumerator<CEnumMediaTypes, IEnumMediaTypes, CBasePin, IPin>;
     CEnumMediaTypes(CBasePin* pin, ULONG position, LONG version);
-    bool IsOutOfSync() const;
+    static REFIID Iid() { return IID_IEnumMediaTypes; }
+    static LONG VersionOf(CBasePin* pin);
     // True when the pin offers a type at `position`.
     bool HasTypeAt(ULONG position) const;
-
-    CBasePin* pin_;
-    ComPtr<IPin> pinReference_;
-    ULONG position_;
-    LONG version_;
 };

@@ -5,33 +5,22 @@
 // Locking: Next and Skip read the pin list under the filter lock.
 #pragma once
 
-#include "com_ptr.h"
-#include "unknown.h"
+#include "versioned_enumerator.h"
 
 #include <windows.h>
 #include <strmif.h>
 
 class CBaseFilter;
 
-class CEnumPins : public ForwardingUnknown<CUnknown, IEnumPins> {
+class CEnumPins : public VersionedEnumerator<CEnumPins, IEnumPins, CBaseFilter, IBaseFilter> {
 public:
-    // E_OUTOFMEMORY when the enumerator cannot be allocated.
-    static HRESULT Create(CBaseFilter* filter, IEnumPins** enumerator);
-
-    HRESULT STDMETHODCALLTYPE NonDelegatingQueryInterface(REFIID riid, void** ppv) override;
-
-    // IEnumPins
+    // IEnumPins; Reset and Clone are VersionedEnumerator's.
     HRESULT STDMETHODCALLTYPE Next(ULONG cPins, IPin** ppPins, ULONG* pcFetched) override;
     HRESULT STDMETHODCALLTYPE Skip(ULONG cPins) override;
-    HRESULT STDMETHODCALLTYPE Reset() override;
-    HRESULT STDMETHODCALLTYPE Clone(IEnumPins** ppEnum) override;
 
 private:
+    friend class VersionedEnumerator<CEnumPins, IEnumPins, CBaseFilter, IBaseFilter>;
     CEnumPins(CBaseFilter* filter, ULONG position, LONG version);
-    bool IsOutOfSync() const;
-
-    CBaseFilter* filter_;
-    ComPtr<IBaseFilter> filterReference_;
-    ULONG position_;
-    LONG version_;
+    static REFIID Iid() { return IID_IEnumPins; }
+    static LONG VersionOf(CBaseFilter* filter);
 };
