@@ -1,6 +1,7 @@
 #include "check_bytes_registration.h"
 
 #include "guid_string.h"
+#include "module_signatures.h"
 #include "module_source_filter_clsid.h"
 #include "module_stream_subtypes.h"
 #include "registry_entries.h"
@@ -16,46 +17,6 @@ struct Signature {
     DWORD offsetBytes;
     const char* bytes;
 };
-
-constexpr DWORD kModTagOffsetBytes = 1080;
-
-// The tags at 1080 that make DUMB read a module with 31 samples, besides the
-// numbered ones of ForEachModTag. Any other tag is a 15-sample module's first
-// pattern bytes: those have no signature.
-constexpr const char* kNamedModTags[] = {"M.K.", "M!K!", "M&K!", "N.T.", "FLT4", "FLT8",
-                                         "CD81", "OCTA", "OKTA", "16CN", "32CN"};
-
-// Every tag DUMB reads as a 31-sample module's: the named ones, "10CH" to
-// "39CH", "1CHN" to "9CHN" and "TDZ1" to "TDZ9".
-template <class Visit> bool ForEachModTag(Visit visit)
-{
-    for (const char* tag : kNamedModTags) {
-        if (!visit(tag)) {
-            return false;
-        }
-    }
-    for (char tens = '1'; tens <= '3'; ++tens) {
-        for (char ones = '0'; ones <= '9'; ++ones) {
-            const char channels[5] = {tens, ones, 'C', 'H', '\0'};
-            if (!visit(channels)) {
-                return false;
-            }
-        }
-    }
-    for (char digit = '1'; digit <= '9'; ++digit) {
-        const char channels[5] = {digit, 'C', 'H', 'N', '\0'};
-        if (!visit(channels)) {
-            return false;
-        }
-    }
-    for (char digit = '1'; digit <= '9'; ++digit) {
-        const char tdz[5] = {'T', 'D', 'Z', digit, '\0'};
-        if (!visit(tdz)) {
-            return false;
-        }
-    }
-    return true;
-}
 
 // "offset,length,,value" with the value in hexadecimal and no mask (all bits
 // compared), as DirectShow reads check bytes. The longest, XM's, has 40 characters.
@@ -134,8 +95,8 @@ bool RegisterSingleSignature(REFGUID subtype, const Signature& signature)
 bool RegisterModTags()
 {
     SubtypeWriter writer(MEDIASUBTYPE_ModModule);
-    return writer.Open() && ForEachModTag([&writer](const char* tag) {
-               return writer.Add({kModTagOffsetBytes, tag});
+    return writer.Open() && module_signatures::ForEachModTag([&writer](const char* tag) {
+               return writer.Add({module_signatures::kModTagOffsetBytes, tag});
            }) &&
            writer.Close();
 }
@@ -144,9 +105,11 @@ bool RegisterModTags()
 
 HRESULT RegisterModuleCheckBytes()
 {
-    const bool written = RegisterSingleSignature(MEDIASUBTYPE_ItModule, {0, "IMPM"}) &&
-                         RegisterSingleSignature(MEDIASUBTYPE_XmModule, {0, "Extended Module: "}) &&
-                         RegisterSingleSignature(MEDIASUBTYPE_S3mModule, {44, "SCRM"}) && RegisterModTags();
+    namespace sig = module_signatures;
+    const bool written = RegisterSingleSignature(MEDIASUBTYPE_ItModule, {0, sig::kIt}) &&
+                         RegisterSingleSignature(MEDIASUBTYPE_XmModule, {0, sig::kXm}) &&
+                         RegisterSingleSignature(MEDIASUBTYPE_S3mModule, {sig::kS3mOffsetBytes, sig::kS3m}) &&
+                         RegisterModTags();
     return written ? S_OK : E_FAIL;
 }
 
