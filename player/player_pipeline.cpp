@@ -17,6 +17,9 @@ using time_base::kReferencePerSecond;
 
 constexpr REFERENCE_TIME kReferencePerMillisecond = kReferencePerSecond / 1000;
 constexpr DWORD kPollMilliseconds = 200;
+// A renderer holds a few seconds of sound at most once it has said it ended.
+constexpr ULONGLONG kLastSoundMilliseconds = 3000;
+constexpr DWORD kLastSoundPollMilliseconds = 50;
 
 PlayerFailure Failure(PlayerExit exit, const std::wstring& message)
 {
@@ -159,6 +162,24 @@ PlayerFailure PlayToEnd(PlayerBackend& backend, const ModuleDescription& descrip
     PlayerFailure outcome = Failure(PlayerExit::Done, std::wstring());
     // The most that has been played: positions may fall back at the end.
     REFERENCE_TIME mostPlayedReference = -1;
+    // The latest position that moved, and when it was seen: from there the
+    // sound goes on in real time.
+    REFERENCE_TIME anchorReference = -1;
+    ULONGLONG anchorMilliseconds = 0;
+    // Where the sound ends, once the back-end has said it ended; negative
+    // before, or when there is nothing to wait for.
+    REFERENCE_TIME lastSoundReference = -1;
+    const auto draw = [&](REFERENCE_TIME elapsedReference) {
+        if (!options.showProgress) {
+            return;
+        }
+        // A console that will not say its width is taken as the usual 80 columns.
+        const int columns = options.consoleColumns > 0 ? options.consoleColumns : 80;
+        const std::wstring line = options.looped ? LoopedProgressLine(mostPlayedReference, elapsedReference, columns)
+                                                 : ProgressLine(mostPlayedReference, description.durationReference,
+                                                                elapsedReference, columns);
+        WriteText(stdout, L"\r" + line);
+    };
     bool ended = false;
     while (!ended) {
         const PlaybackStatus status = backend.Poll(kPollMilliseconds);
@@ -167,9 +188,23 @@ PlayerFailure PlayToEnd(PlayerBackend& backend, const ModuleDescription& descrip
             positionReference =
                 static_cast<REFERENCE_TIME>(capture->CapturedBytes() * kReferencePerSecond / bytesPerSecond);
         }
-        mostPlayedReference = std::max(mostPlayedReference, positionReference);
+        const ULONGLONG nowMilliseconds = GetTickCount64();
         const REFERENCE_TIME elapsedReference =
-            static_cast<REFERENCE_TIME>(GetTickCount64() - startMilliseconds) * kReferencePerMillisecond;
+            static_cast<REFERENCE_TIME>(nowMilliseconds - startMilliseconds) * kReferencePerMillisecond;
+        if (status.state == RunState::Ended && capture == nullptr && anchorReference >= 0) {
+            // The renderer may still hold sound it has taken (Wine's say
+            // they ended while up to a few seconds of it is still to play):
+            // the end is waited for below, the position not moved to it yet.
+            const REFERENCE_TIME durationReference = options.looped ? -1 : description.durationReference;
+            lastSoundReference = std::max(positionReference, durationReference);
+        } else {
+            mostPlayedReference = std::max(mostPlayedReference, positionReference);
+            if (status.state == RunState::Playing && positionReference >= 0 &&
+                positionReference != anchorReference) {
+                anchorReference = positionReference;
+                anchorMilliseconds = nowMilliseconds;
+            }
+        }
         if (status.state == RunState::Ended) {
             ended = true;
         } else if (status.state == RunState::Failed) {
@@ -191,14 +226,30 @@ PlayerFailure PlayToEnd(PlayerBackend& backend, const ModuleDescription& descrip
                               L"cannot write the WAV file (" + HresultText(capture->WriteResult()) + L")");
             ended = true;
         }
-        if (options.showProgress) {
-            // A console that will not say its width is taken as the usual 80 columns.
-            const int columns = options.consoleColumns > 0 ? options.consoleColumns : 80;
-            const std::wstring line = options.looped
-                                          ? LoopedProgressLine(mostPlayedReference, elapsedReference, columns)
-                                          : ProgressLine(mostPlayedReference, description.durationReference,
-                                                         elapsedReference, columns);
-            WriteText(stdout, L"\r" + line);
+        if (lastSoundReference < 0) {
+            draw(elapsedReference);
+        }
+    }
+    // The back-end has ended: the sound it still holds plays out, in real
+    // time from the latest position seen, for a few seconds at most.
+    const ULONGLONG lastSoundDeadline = GetTickCount64() + kLastSoundMilliseconds;
+    while (lastSoundReference > mostPlayedReference) {
+        const ULONGLONG nowMilliseconds = GetTickCount64();
+        const REFERENCE_TIME heardReference =
+            anchorReference +
+            static_cast<REFERENCE_TIME>(nowMilliseconds - anchorMilliseconds) * kReferencePerMillisecond;
+        if (nowMilliseconds >= lastSoundDeadline) {
+            mostPlayedReference = lastSoundReference;
+        } else {
+            mostPlayedReference = std::max(mostPlayedReference, std::min(heardReference, lastSoundReference));
+        }
+        if (options.stopRequested != nullptr && options.stopRequested->load()) {
+            outcome = Failure(PlayerExit::Interrupted, std::wstring());
+            lastSoundReference = -1;
+        }
+        draw(static_cast<REFERENCE_TIME>(nowMilliseconds - startMilliseconds) * kReferencePerMillisecond);
+        if (lastSoundReference > mostPlayedReference) {
+            Sleep(kLastSoundPollMilliseconds);
         }
     }
     backend.Stop();

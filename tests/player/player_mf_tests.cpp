@@ -1,6 +1,6 @@
 // tralmo_player --mf: the same module through Media Foundation gives the
 // same WAV file, the same description and the same exit codes as through
-// DirectShow, with both DLLs registered in the test prefix.
+// DirectShow, and ends as late, with both DLLs registered in the test prefix.
 #include "mf_test_support.h"
 #include "module_writer.h"
 #include "pcm_comparison.h"
@@ -10,6 +10,8 @@
 #include "tralmo_registration.h"
 
 #include <gtest/gtest.h>
+
+#include <windows.h>
 
 #include <fstream>
 #include <iterator>
@@ -89,6 +91,27 @@ TEST_F(PlayerThroughMediaFoundation, PlaysToTheAudioDeviceToTheEnd)
     EXPECT_NE(result.standardOutput.find("playing to the default audio device through Media Foundation"),
               std::string::npos)
         << result.standardOutput;
+}
+
+// Samples of 65536 frames (1.5 s) put the last of the sound a second or more
+// ahead of the clock when the renderer has the end of the stream: the player
+// ends only once that sound has been heard, not at EC_COMPLETE, through both
+// back-ends. Its run can only be longer than the module, never shorter.
+TEST_F(PlayerThroughMediaFoundation, EndsOnlyOnceTheLastSampleOfSixtyFiveThousandFramesHasBeenHeard)
+{
+    const std::string module = module_writer::WriteModuleFile(
+        module_writer::SimpleModule(ModuleFormat::It, 24, 6, 120), folder_.Path(), "long.it"); // 3.0 s
+    constexpr ULONGLONG kModuleMilliseconds = 3000;
+    for (const wchar_t* backend : {L"", L"--mf "}) {
+        SCOPED_TRACE(backend[0] == L'\0' ? "DirectShow" : "Media Foundation");
+        const ULONGLONG startTick = GetTickCount64();
+        const ProgramResult result = RunPlayer(std::wstring(backend) + L"--buffer 65536 " + Path(module));
+        const ULONGLONG tookMilliseconds = GetTickCount64() - startTick;
+
+        ASSERT_EQ(result.exitCode, 0u) << result.standardError;
+        // The timer's own granularity, and the module writer's rounding.
+        EXPECT_GE(tookMilliseconds + 50, kModuleMilliseconds);
+    }
 }
 
 TEST_F(PlayerThroughMediaFoundation, GivesTheExitCodesOfDirectShow)
