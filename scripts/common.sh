@@ -81,13 +81,16 @@ tralmo_build_arch() {
     fi
     local log="$tralmo_log_dir/build$suffix.log"
     mkdir -p "$tralmo_log_dir"
+    # A tree that ninja has built in before is not built for the first time.
+    local note=" (the first time takes a few minutes)"
+    [ ! -f "$tree/.ninja_log" ] || note=""
     # The build stays in the foreground, where Ctrl+C reaches it; the line
     # waits beside it, and is said only while this command still runs.
     {
         # Holding no pipe of ours, should it outlive this command.
         sleep 1 </dev/null >/dev/null 2>&1
         kill -0 $$ 2>/dev/null &&
-            echo "build: building into $(tralmo_shown_path "$tree")/ (the first time takes a few minutes)" >&2
+            echo "build: building into $(tralmo_shown_path "$tree")/$note" >&2
     } &
     local announcer=$! status=0
     cmake --build "$tree" --parallel "${targets[@]}" >"$log" 2>&1 </dev/null || status=$?
@@ -114,7 +117,7 @@ tralmo_use_arch() {
 tralmo_ensure_prefix() {
     [ ! -f "$WINEPREFIX/system.reg" ] || return 0
     tralmo_step wineprefix \
-        "wine: creating the Wine prefix $(tralmo_shown_path "$WINEPREFIX") (about 35 seconds, once per build tree)" \
+        "wine: creating the Wine prefix $(tralmo_shown_path "$WINEPREFIX") (about a minute, once per build tree)" \
         sh -c 'wineboot -i && wineserver -w'
 }
 
