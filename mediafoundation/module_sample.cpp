@@ -5,6 +5,8 @@
 
 #include <mfapi.h>
 
+#include <algorithm>
+
 namespace {
 
 // Renders into `buffer` and marks its length; `block` describes what came.
@@ -27,7 +29,7 @@ HRESULT RenderInto(PlaybackState& playback, IMFMediaBuffer* buffer, std::int32_t
 } // namespace
 
 HRESULT RenderSample(PlaybackState& playback, std::int32_t frames, REFERENCE_TIME startReference,
-                     IMFSample** sample)
+                     REFERENCE_TIME endReference, IMFSample** sample)
 {
     *sample = nullptr;
     const std::int32_t capacityBytes = frames * playback.BlockAlign();
@@ -45,16 +47,26 @@ HRESULT RenderSample(PlaybackState& playback, std::int32_t frames, REFERENCE_TIM
     if (framesRendered == 0) {
         return S_FALSE;
     }
+    REFERENCE_TIME timeReference = startReference + block.SampleStart;
+    REFERENCE_TIME stopReference = startReference + block.SampleStop;
+    if (endReference >= 0) {
+        // DUMB steps its position by a rounded fraction of a module time unit
+        // per frame, so the frames' clock drifts from the module's by a few
+        // parts in a million (2.7 ms in 8 minutes at 48000 Hz): no sample
+        // goes past the duration announced.
+        stopReference = std::min(stopReference, endReference);
+        timeReference = std::min(timeReference, stopReference);
+    }
     ComPtr<IMFSample> created;
     hr = MFCreateSample(created.Receive());
     if (SUCCEEDED(hr)) {
         hr = created->AddBuffer(buffer.Get());
     }
     if (SUCCEEDED(hr)) {
-        hr = created->SetSampleTime(startReference + block.SampleStart);
+        hr = created->SetSampleTime(timeReference);
     }
     if (SUCCEEDED(hr)) {
-        hr = created->SetSampleDuration(block.SampleStop - block.SampleStart);
+        hr = created->SetSampleDuration(stopReference - timeReference);
     }
     if (SUCCEEDED(hr) && block.Discontinuity) {
         hr = created->SetUINT32(MFSampleExtension_Discontinuity, TRUE);

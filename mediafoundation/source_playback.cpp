@@ -28,14 +28,28 @@ HRESULT SourcePlayback::CreateMediaType(IMFMediaType** type) const
 
 void SourcePlayback::RestartAt(REFERENCE_TIME positionReference)
 {
-    playback_.RestartAt(positionReference);
+    // The samples count from the position asked for; the module restarts at
+    // the module time nearest to it, handed to the core in its media time
+    // (times 152), which gives that module time back exactly.
+    const std::int32_t positionModule =
+        time_base::PlayReferenceToModule(std::max<REFERENCE_TIME>(positionReference, 0));
+    playback_.RestartAt(time_base::ModuleToReference(positionModule));
     startReference_ = positionReference;
     ForgetRenderedAhead();
+}
+
+REFERENCE_TIME SourcePlayback::EndReference() const
+{
+    return playback_.SettingsInForce().LoopedPlayback != 0 ? -1 : DurationReference();
 }
 
 REFERENCE_TIME SourcePlayback::NextSampleTime()
 {
     REFERENCE_TIME time = startReference_ + playback_.SamplesToReference(playback_.FramesDelivered());
+    const REFERENCE_TIME endReference = EndReference();
+    if (endReference >= 0) {
+        time = std::min(time, endReference);
+    }
     if (renderedAhead_) {
         renderedAhead_->GetSampleTime(&time);
     }
@@ -58,13 +72,14 @@ HRESULT SourcePlayback::TakeNextSample(IMFSample** sample)
     if (endRenderedAhead_) {
         return S_FALSE;
     }
-    return RenderSample(playback_, FramesPerSample(), startReference_, sample);
+    return RenderSample(playback_, FramesPerSample(), startReference_, EndReference(), sample);
 }
 
 void SourcePlayback::RenderAhead()
 {
     ComPtr<IMFSample> sample;
-    const HRESULT hr = RenderSample(playback_, FramesPerSample(), startReference_, sample.Receive());
+    const HRESULT hr =
+        RenderSample(playback_, FramesPerSample(), startReference_, EndReference(), sample.Receive());
     if (hr == S_OK) {
         renderedAhead_ = std::move(sample);
     } else {

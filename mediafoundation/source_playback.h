@@ -7,6 +7,7 @@
 
 #include "com_ptr.h"
 #include "stored_settings_playback.h"
+#include "time_base.h"
 
 #include <windows.h>
 #include <mfidl.h>
@@ -40,7 +41,8 @@ public:
     const std::wstring& SongMessage() const { return songMessage_; }
 
     // Starts the module again at `positionReference`, the presentation time
-    // the next samples count from; a sample rendered ahead is dropped.
+    // (play time) the next samples count from, from the module time nearest
+    // to it; a sample rendered ahead is dropped.
     void RestartAt(REFERENCE_TIME positionReference);
     // The presentation time at which the next sample begins, one rendered
     // ahead included.
@@ -59,6 +61,9 @@ public:
     void RenderAhead();
 
 private:
+    // The duration, which no sample passes; -1 with looped playback (the
+    // module never ends) or an unknown length.
+    REFERENCE_TIME EndReference() const;
     // Frames of one media sample: block_frames::FramesPerBlock of the
     // BufferSize setting for a consumer that asks for no number, and half a
     // second at most.

@@ -113,7 +113,8 @@ std::vector<std::uint8_t> RenderWithDumb(const std::string& path, const PcmForma
     settings.sampleRate = format.sampleRate;
     settings.channels = format.channels;
     settings.bits = format.bits;
-    settings.startModule = static_cast<long>(startReference / 152);
+    // The module time nearest to the play time asked for.
+    settings.startModule = static_cast<long>((startReference * 65536 + 5000000) / 10000000);
     return fixtures::RenderWithDumbReference(path, settings).bytes;
 }
 

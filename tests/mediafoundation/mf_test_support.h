@@ -62,9 +62,9 @@ struct PcmFormat {
 };
 
 // What DUMB renders for the module file at `path` (loaded by the first of its
-// loaders that takes it), from `startReference` (100 ns units, converted as
-// the source converts them) to the module's end, with the other settings at
-// their defaults. Empty when DUMB does not load it.
+// loaders that takes it), to the module's end, with the other settings at
+// their defaults, from the module time nearest to `startReference` (play
+// time). Empty when DUMB does not load it.
 std::vector<std::uint8_t> RenderWithDumb(const std::string& path, const PcmFormat& format,
                                          LONGLONG startReference = 0);
 

@@ -13,6 +13,7 @@ extern "C" {
 #include <dumb.h>
 }
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -26,20 +27,39 @@ LONGLONG FramesToReference(long long frames, int sampleRate)
 }
 
 // The times of samples as the source gives them: from `start`, counted in
-// frames since it at the format's rate; the first one marked discontinuous.
-void ExpectTimesFollowFrames(const ReadOutcome& outcome, const PcmFormat& format, LONGLONG start)
+// frames since it at the format's rate, held to the duration `end` when it
+// is known (0 or more); the first one marked discontinuous.
+void ExpectTimesFollowFrames(const ReadOutcome& outcome, const PcmFormat& format, LONGLONG start,
+                             LONGLONG end = -1)
 {
     long long frames = 0;
     for (std::size_t index = 0; index < outcome.samples.size(); ++index) {
         const ReadSampleRecord& sample = outcome.samples[index];
         const long long after = frames + static_cast<long long>(sample.bytes) / format.BlockAlignBytes();
-        EXPECT_EQ(sample.time, start + FramesToReference(frames, format.sampleRate)) << "sample " << index;
-        EXPECT_EQ(sample.duration,
-                  FramesToReference(after, format.sampleRate) - FramesToReference(frames, format.sampleRate))
-            << "sample " << index;
+        LONGLONG stop = start + FramesToReference(after, format.sampleRate);
+        LONGLONG time = start + FramesToReference(frames, format.sampleRate);
+        if (end >= 0) {
+            stop = std::min(stop, end);
+            time = std::min(time, stop);
+        }
+        EXPECT_EQ(sample.time, time) << "sample " << index;
+        EXPECT_EQ(sample.time + sample.duration, stop) << "sample " << index;
         EXPECT_EQ(sample.discontinuity, index == 0) << "sample " << index;
         frames = after;
     }
+}
+
+// MF_PD_DURATION as the reader gives it; -1 when there is none.
+LONGLONG DurationOf(IMFSourceReader* reader)
+{
+    PROPVARIANT duration;
+    PropVariantInit(&duration);
+    if (FAILED(reader->GetPresentationAttribute(static_cast<DWORD>(MF_SOURCE_READER_MEDIASOURCE), MF_PD_DURATION,
+                                                &duration)) ||
+        duration.vt != VT_UI8) {
+        return -1;
+    }
+    return static_cast<LONGLONG>(duration.uhVal.QuadPart);
 }
 
 class SourceReader : public MediaFoundationTest, public ::testing::WithParamInterface<ModuleFormat> {};
@@ -57,7 +77,7 @@ TEST_P(SourceReader, ReadsToTheEndWhatDumbRenders)
     ASSERT_FALSE(expected.empty());
     EXPECT_EQ(outcome.pcm.size(), expected.size());
     EXPECT_TRUE(fixtures::SamePcm(outcome.pcm, expected));
-    ExpectTimesFollowFrames(outcome, PcmFormat{}, 0);
+    ExpectTimesFollowFrames(outcome, PcmFormat{}, 0, DurationOf(reader.Get()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, SourceReader,
@@ -112,7 +132,7 @@ TEST_P(SourceFormat, StreamTypeAndPcmFollowTheSettings)
     const ReadOutcome outcome = ReadToEnd(reader.Get());
     EXPECT_TRUE(outcome.ended);
     EXPECT_TRUE(fixtures::SamePcm(outcome.pcm, RenderWithDumb(path, pcm), pcm.BlockAlignBytes()));
-    ExpectTimesFollowFrames(outcome, pcm, 0);
+    ExpectTimesFollowFrames(outcome, pcm, 0, DurationOf(reader.Get()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, SourceFormat,
@@ -250,7 +270,62 @@ TEST_P(SourceReaderSeek, WhatFollowsIsDumbFromThere)
         EXPECT_TRUE(fixtures::SamePcm(outcome.pcm, RenderWithDumb(path, PcmFormat{}, position)))
             << outcome.pcm.size() << " bytes read";
     }
-    ExpectTimesFollowFrames(outcome, PcmFormat{}, position);
+    ExpectTimesFollowFrames(outcome, PcmFormat{}, position, DurationOf(reader.Get()));
+}
+
+// An 8 min 18.9 s module (206 rows of 2.42 s), where the filter's media time
+// would be 1.9 s short: a seek to T plays what DUMB plays from the module
+// time nearest T, stamped from T in play time, and the last sample ends at
+// the duration, never past it (at 48000 Hz the frames' clock runs a little
+// ahead of DUMB's).
+using LongModuleSeek = MediaFoundationTest;
+
+TEST_F(LongModuleSeek, IsInPlayTimeAndEndsAtTheDuration)
+{
+    const struct {
+        const char* name;
+        int sampleRate;
+        LONGLONG positionReference;
+    } cases[] = {
+        {"start", 8000, 0},
+        {"one_minute", 8000, 612500000},
+        {"past_four_minutes", 8000, 2505000000},
+        {"near_the_end", 8000, 4900000000},
+        {"near_the_end_at_48000", 48000, 4900000000},
+        {"past_the_end", 8000, 6000000000},
+    };
+    const std::string path = Write(module_writer::SimpleModule(ModuleFormat::It, 206, 31, 32), "long");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PcmFormat format{c.sampleRate, 1, 16};
+        SettingsKeySandbox::WriteDword("SampleRate", format.sampleRate);
+        SettingsKeySandbox::WriteDword("Mono", 1);
+        ComPtr<IMFSourceReader> reader;
+        ASSERT_EQ(CreateReaderFromPath(path, reader), S_OK);
+        const LONGLONG durationReference = DurationOf(reader.Get());
+        EXPECT_GT(durationReference, 4980000000); // 8:18
+        PROPVARIANT where = TimeVariant(c.positionReference);
+        ASSERT_EQ(reader->SetCurrentPosition(GUID_NULL, where), S_OK);
+
+        const ReadOutcome outcome = ReadToEnd(reader.Get());
+        EXPECT_EQ(outcome.failure, S_OK);
+        EXPECT_TRUE(outcome.ended);
+        if (c.positionReference >= durationReference) {
+            EXPECT_TRUE(outcome.pcm.empty()) << outcome.pcm.size() << " bytes read past the end";
+            continue;
+        }
+        ASSERT_FALSE(outcome.samples.empty());
+        EXPECT_TRUE(fixtures::SamePcm(outcome.pcm, RenderWithDumb(path, format, c.positionReference),
+                                      format.BlockAlignBytes()));
+        ExpectTimesFollowFrames(outcome, format, c.positionReference, durationReference);
+        // The last sample ends at the duration, within one sample's length.
+        const LONGLONG longestReference =
+            FramesToReference(static_cast<long long>(outcome.samples.front().bytes) / format.BlockAlignBytes(),
+                              format.sampleRate);
+        const ReadSampleRecord& last = outcome.samples.back();
+        EXPECT_LE(last.time + last.duration, durationReference);
+        EXPECT_GE(last.time + last.duration, durationReference - longestReference);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Positions, SourceReaderSeek,
