@@ -83,6 +83,34 @@ TEST_F(PlayerThroughMediaFoundation, DescribesTheModuleAsDirectShowDoes)
     EXPECT_EQ(mf.standardOutput, ds.standardOutput);
 }
 
+// 8 min 19 s (206 rows of 2.42 s): the filter's media time would say 8:17.
+// Both back-ends give its play time as the duration, and the same end.
+TEST_F(PlayerThroughMediaFoundation, ShowsALongModulesLengthAndEndAsDirectShowDoes)
+{
+    const std::string module = module_writer::WriteModuleFile(
+        module_writer::SimpleModule(ModuleFormat::It, 206, 31, 32), folder_.Path(), "long.it");
+    const ProgramResult mfInfo = RunPlayer(L"--mf --info " + Path(module));
+    const ProgramResult dsInfo = RunPlayer(L"--info " + Path(module));
+    EXPECT_EQ(mfInfo.exitCode, 0u) << mfInfo.standardError;
+    EXPECT_NE(mfInfo.standardOutput.find("Duration: 8:19\n"), std::string::npos) << mfInfo.standardOutput;
+    EXPECT_EQ(mfInfo.standardOutput, dsInfo.standardOutput);
+
+    const std::wstring options = L"--rate 8000 --mono --wav ";
+    const ProgramResult mf = RunPlayer(L"--mf " + options + Path(folder_.File("mf.wav")) + L" " + Path(module));
+    const ProgramResult ds = RunPlayer(options + Path(folder_.File("ds.wav")) + L" " + Path(module));
+    EXPECT_EQ(mf.exitCode, 0u) << mf.standardError;
+    EXPECT_EQ(ds.exitCode, 0u) << ds.standardError;
+    // "wrote N frames (M:SS)": the last position, from the PCM written.
+    const auto wrote = [](const std::string& text) {
+        const std::size_t start = text.find("wrote ");
+        return start == std::string::npos ? std::string() : text.substr(start, text.find(" to ", start) - start);
+    };
+    EXPECT_NE(wrote(ds.standardOutput).find("(8:19)"), std::string::npos) << ds.standardOutput;
+    EXPECT_EQ(wrote(mf.standardOutput), wrote(ds.standardOutput));
+    EXPECT_NE(ds.standardOutput.find("duration 8:19"), std::string::npos) << ds.standardOutput;
+    EXPECT_NE(mf.standardOutput.find("duration 8:19"), std::string::npos) << mf.standardOutput;
+}
+
 TEST_F(PlayerThroughMediaFoundation, PlaysToTheAudioDeviceToTheEnd)
 {
     const std::string module = WriteModule(ModuleFormat::Xm, "module.xm");
