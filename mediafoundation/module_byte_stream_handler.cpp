@@ -1,9 +1,12 @@
 #include "module_byte_stream_handler.h"
 
+#include "song_choice_property.h"
+
 #include <mfapi.h>
 #include <mferror.h>
 
 #include <new>
+#include <optional>
 
 namespace {
 
@@ -44,7 +47,7 @@ HRESULT STDMETHODCALLTYPE ModuleByteStreamHandler::NonDelegatingQueryInterface(R
 }
 
 HRESULT STDMETHODCALLTYPE ModuleByteStreamHandler::BeginCreateObject(
-    IMFByteStream* byteStream, LPCWSTR /*url*/, DWORD flags, IPropertyStore* /*properties*/,
+    IMFByteStream* byteStream, LPCWSTR /*url*/, DWORD flags, IPropertyStore* properties,
     IUnknown** cancelCookie, IMFAsyncCallback* callback, IUnknown* state)
 {
     if (cancelCookie != nullptr) {
@@ -56,8 +59,13 @@ HRESULT STDMETHODCALLTYPE ModuleByteStreamHandler::BeginCreateObject(
     if ((flags & MF_RESOLUTION_MEDIASOURCE) == 0) {
         return E_INVALIDARG;
     }
+    std::optional<std::int32_t> song;
+    HRESULT hr = ReadSongChoice(properties, song);
+    if (FAILED(hr)) {
+        return hr;
+    }
     ComPtr<ObjectCreation> creation;
-    HRESULT hr = ObjectCreation::Create(byteStream, callback, state, creation);
+    hr = ObjectCreation::Create(byteStream, song, callback, state, creation);
     if (FAILED(hr)) {
         return hr;
     }

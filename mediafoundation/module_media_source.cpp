@@ -4,6 +4,7 @@
 #include "module_media_source.h"
 
 #include "mf_declarations.h"
+#include "song_choice.h"
 
 #include <mfapi.h>
 #include <mferror.h>
@@ -23,7 +24,8 @@ ModuleMediaSource::ModuleMediaSource()
 {
 }
 
-HRESULT ModuleMediaSource::Create(const std::vector<std::uint8_t>& module, IMFMediaSource** source)
+HRESULT ModuleMediaSource::Create(const std::vector<std::uint8_t>& module, std::optional<std::int32_t> song,
+                                  IMFMediaSource** source)
 {
     if (source == nullptr) {
         return E_POINTER;
@@ -31,7 +33,7 @@ HRESULT ModuleMediaSource::Create(const std::vector<std::uint8_t>& module, IMFMe
     *source = nullptr;
     try {
         ComPtr<IMFMediaSource> created(new ModuleMediaSource());
-        const HRESULT hr = static_cast<ModuleMediaSource*>(created.Get())->Initialize(module);
+        const HRESULT hr = static_cast<ModuleMediaSource*>(created.Get())->Initialize(module, song);
         if (FAILED(hr)) {
             // Nothing was handed out, so nobody else will shut it down.
             created->Shutdown();
@@ -44,11 +46,18 @@ HRESULT ModuleMediaSource::Create(const std::vector<std::uint8_t>& module, IMFMe
     }
 }
 
-HRESULT ModuleMediaSource::Initialize(const std::vector<std::uint8_t>& module)
+HRESULT ModuleMediaSource::Initialize(const std::vector<std::uint8_t>& module,
+                                      std::optional<std::int32_t> song)
 {
     HRESULT hr = playback_.Load(module);
     if (FAILED(hr)) {
         return hr;
+    }
+    if (song) {
+        hr = playback_.ChooseSong(*song);
+        if (FAILED(hr)) {
+            return hr;
+        }
     }
     hr = CreateEventQueue();
     if (FAILED(hr)) {
@@ -95,6 +104,17 @@ HRESULT ModuleMediaSource::CreateDescriptor()
         if (FAILED(hr)) {
             return hr;
         }
+    }
+    hr = descriptor_->SetUINT32(MF_PD_TRALMO_SONG_COUNT, playback_.SongCount());
+    if (FAILED(hr)) {
+        return hr;
+    }
+    const std::int32_t chosen = playback_.ChosenSong();
+    hr = descriptor_->SetUINT32(MF_PD_TRALMO_SONG, chosen == PlaybackState::kAllSongs
+                                                       ? kTralmoAllSongs
+                                                       : static_cast<UINT32>(chosen));
+    if (FAILED(hr)) {
+        return hr;
     }
     hr = descriptor_->SetString(kPresentationMimeTypeAttribute, kModuleMimeType);
     if (FAILED(hr)) {

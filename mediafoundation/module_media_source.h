@@ -29,6 +29,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <vector>
 
 class ModuleMediaSource
@@ -37,10 +38,18 @@ class ModuleMediaSource
       private StreamHost {
 public:
     // A new source over the module in `module` (copied by DUMB), with the
-    // settings as they are now: S_OK and the source, or
-    // MF_E_UNSUPPORTED_BYTESTREAM_TYPE when no loader accepts the bytes,
-    // E_OUTOFMEMORY, or Media Foundation's failure.
-    static HRESULT Create(const std::vector<std::uint8_t>& module, IMFMediaSource** source);
+    // settings as they are now, playing `song` (an index into the module's
+    // songs, or PlaybackState::kAllSongs; nothing: the first song as the
+    // module plays): S_OK and the source, or MF_E_UNSUPPORTED_BYTESTREAM_TYPE
+    // when no loader accepts the bytes, E_INVALIDARG for a song the module
+    // lacks, E_OUTOFMEMORY, or Media Foundation's failure.
+    static HRESULT Create(const std::vector<std::uint8_t>& module, std::optional<std::int32_t> song,
+                          IMFMediaSource** source);
+    // The first song, as the module plays by itself.
+    static HRESULT Create(const std::vector<std::uint8_t>& module, IMFMediaSource** source)
+    {
+        return Create(module, std::nullopt, source);
+    }
 
     // IUnknown through the owner (ForwardingUnknown); IMFMediaEventGenerator
     // through the source's queue (QueuedEventGenerator).
@@ -73,7 +82,7 @@ public:
 private:
     ModuleMediaSource();
     ~ModuleMediaSource() override = default;
-    HRESULT Initialize(const std::vector<std::uint8_t>& module);
+    HRESULT Initialize(const std::vector<std::uint8_t>& module, std::optional<std::int32_t> song);
     HRESULT CreateDescriptor();
 
     // StreamHost: what the stream is given of the source.

@@ -15,12 +15,13 @@ ObjectCreation::ObjectCreation()
 {
 }
 
-HRESULT ObjectCreation::Create(IMFByteStream* stream, IMFAsyncCallback* callback, IUnknown* state,
-                               ComPtr<ObjectCreation>& creation)
+HRESULT ObjectCreation::Create(IMFByteStream* stream, std::optional<std::int32_t> song,
+                               IMFAsyncCallback* callback, IUnknown* state, ComPtr<ObjectCreation>& creation)
 {
     try {
         ComPtr<ObjectCreation> created(new ObjectCreation());
         created->stream_ = ComPtr<IMFByteStream>(stream);
+        created->song_ = song;
         const HRESULT hr =
             MFCreateAsyncResult(created->Identity(), callback, state, created->result_.Receive());
         if (FAILED(hr)) {
@@ -64,7 +65,7 @@ void ObjectCreation::Work(IMFAsyncResult* /*result*/)
         std::vector<std::uint8_t> module;
         hr = ReadByteStreamContents(stream_.Get(), kMostModuleBytes, cancelled_, module);
         if (SUCCEEDED(hr) && !cancelled_.load()) {
-            hr = ModuleMediaSource::Create(module, source.Receive());
+            hr = ModuleMediaSource::Create(module, song_, source.Receive());
         }
     } catch (const std::bad_alloc&) {
         hr = E_OUTOFMEMORY;

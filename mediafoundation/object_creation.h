@@ -14,13 +14,15 @@
 #include <mfidl.h>
 
 #include <atomic>
+#include <cstdint>
+#include <optional>
 
 class ObjectCreation : public ForwardingUnknown<CUnknown, IUnknown> {
 public:
-    // A new creation over `stream`, reporting to `callback` with `state`; not
-    // yet started.
-    static HRESULT Create(IMFByteStream* stream, IMFAsyncCallback* callback, IUnknown* state,
-                          ComPtr<ObjectCreation>& creation);
+    // A new creation over `stream` of a source playing `song` (nothing: the
+    // first), reporting to `callback` with `state`; not yet started.
+    static HRESULT Create(IMFByteStream* stream, std::optional<std::int32_t> song, IMFAsyncCallback* callback,
+                          IUnknown* state, ComPtr<ObjectCreation>& creation);
 
     // Queues the work.
     HRESULT Begin();
@@ -41,7 +43,8 @@ private:
     void Work(IMFAsyncResult* result);
 
     std::atomic<bool> cancelled_{false};
-    ComPtr<IMFByteStream> stream_;  // released when the work ends
+    ComPtr<IMFByteStream> stream_; // released when the work ends
+    std::optional<std::int32_t> song_;
     ComPtr<IMFAsyncResult> result_; // the caller's; released when invoked
     CriticalSection lock_;          // guards source_
     ComPtr<IMFMediaSource> source_;

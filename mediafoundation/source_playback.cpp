@@ -18,6 +18,9 @@ HRESULT SourcePlayback::Load(const std::vector<std::uint8_t>& module)
     // one here: the source plays without it.
     title_ = playback_.TitleText();
     songMessage_ = playback_.SongMessageText();
+    // A module DUMB finds no song in still plays as one.
+    const std::size_t songs = playback_.Songs().size();
+    songCount_ = songs == 0 ? 1 : static_cast<UINT32>(songs);
     return S_OK;
 }
 

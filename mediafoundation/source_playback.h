@@ -27,6 +27,13 @@ public:
     // S_OK, or MF_E_UNSUPPORTED_BYTESTREAM_TYPE when no loader accepts the bytes.
     HRESULT Load(const std::vector<std::uint8_t>& module);
 
+    // Plays `song` of the module's songs, or all of them in a row
+    // (PlaybackState::ChooseSong): S_OK, or E_INVALIDARG for a song it lacks.
+    HRESULT ChooseSong(std::int32_t song) { return playback_.ChooseSong(song); }
+    // How many songs the module holds: 1 or more, counted at the load.
+    UINT32 SongCount() const { return songCount_; }
+    std::int32_t ChosenSong() const { return playback_.ChosenSong(); }
+
     // The stream's one media type, PCM as the settings give it.
     HRESULT CreateMediaType(IMFMediaType** type) const;
     // The play time of the module's length, the presentation's duration; -1
@@ -75,4 +82,5 @@ private:
     REFERENCE_TIME startReference_ = 0; // presentation time of the last restart
     ComPtr<IMFSample> renderedAhead_;   // the next sample, rendered before its request
     bool endRenderedAhead_ = false;     // rendering ahead found the module's end
+    UINT32 songCount_ = 1;
 };

@@ -3,7 +3,7 @@ cmake_minimum_required(VERSION 3.25)
 set(allowed advapi32.dll kernel32.dll msvcrt.dll ole32.dll oleaut32.dll user32.dll
             gdi32.dll shell32.dll shlwapi.dll winmm.dll comctl32.dll
             quartz.dll dsound.dll api-ms-win-crt-runtime-l1-1-0.dll version.dll
-            mfplat.dll mfreadwrite.dll mf.dll)
+            mfplat.dll mfreadwrite.dll mf.dll propsys.dll)
 set(failures 0)
 foreach(binary IN LISTS BINARIES)
     execute_process(COMMAND ${OBJDUMP} -p ${binary} OUTPUT_VARIABLE dump RESULT_VARIABLE rc)

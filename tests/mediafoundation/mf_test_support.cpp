@@ -118,6 +118,18 @@ std::vector<std::uint8_t> RenderWithDumb(const std::string& path, const PcmForma
     return fixtures::RenderWithDumbReference(path, settings).bytes;
 }
 
+std::vector<std::uint8_t> RenderSongWithDumb(const std::string& path, const PcmFormat& format, int startOrder,
+                                             long skipModule)
+{
+    fixtures::DumbReferenceSettings settings;
+    settings.sampleRate = format.sampleRate;
+    settings.channels = format.channels;
+    settings.bits = format.bits;
+    settings.startOrder = startOrder;
+    settings.startModule = skipModule;
+    return fixtures::RenderWithDumbReference(path, settings).bytes;
+}
+
 ReadOutcome ReadToEnd(IMFSourceReader* reader, std::size_t mostSamples)
 {
     ReadOutcome outcome;

@@ -68,6 +68,11 @@ struct PcmFormat {
 std::vector<std::uint8_t> RenderWithDumb(const std::string& path, const PcmFormat& format,
                                          LONGLONG startReference = 0);
 
+// The same for the song that starts at `startOrder` (DUMB's
+// dumb_it_start_at_order, to its first loop), from `skipModule` into it.
+std::vector<std::uint8_t> RenderSongWithDumb(const std::string& path, const PcmFormat& format, int startOrder,
+                                             long skipModule = 0);
+
 struct ReadSampleRecord {
     LONGLONG time = 0;
     LONGLONG duration = 0;
