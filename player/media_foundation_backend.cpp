@@ -7,9 +7,11 @@
 #include "player_failures.h"
 #include "player_text.h"
 #include "registry_key.h"
+#include "song_choice.h"
 
 #include <mfapi.h>
 #include <mferror.h>
+#include <propsys.h>
 
 #include <algorithm>
 #include <string>
@@ -104,7 +106,10 @@ ModuleDescription DescriptionOf(IMFMediaSource* source)
 
 } // namespace
 
-MediaFoundationBackend::MediaFoundationBackend() : startup_(MFStartup(MF_VERSION, MFSTARTUP_FULL)) {}
+MediaFoundationBackend::MediaFoundationBackend(std::optional<ULONG> song)
+    : startup_(MFStartup(MF_VERSION, MFSTARTUP_FULL)), song_(song)
+{
+}
 
 MediaFoundationBackend::~MediaFoundationBackend()
 {
@@ -147,9 +152,25 @@ bool MediaFoundationBackend::Resolve(const std::wstring& loadPath, const std::ws
     if (FAILED(hr)) {
         return FailWith(failure, L"cannot create the source resolver", hr);
     }
+    // The song goes to our byte-stream handler in the resolver's property store.
+    ComPtr<IPropertyStore> properties;
+    if (song_) {
+        hr = PSCreateMemoryPropertyStore(IID_IPropertyStore, properties.ReceiveVoid());
+        if (FAILED(hr)) {
+            return FailWith(failure, L"cannot create a property store", hr);
+        }
+        PROPVARIANT value;
+        PropVariantInit(&value);
+        value.vt = VT_UI4;
+        value.ulVal = *song_;
+        hr = properties->SetValue(PKEY_Tralmo_Song, value);
+        if (FAILED(hr)) {
+            return FailWith(failure, L"cannot name the song in a property store", hr);
+        }
+    }
     MF_OBJECT_TYPE type = MF_OBJECT_INVALID;
     ComPtr<IUnknown> object;
-    hr = resolver->CreateObjectFromURL(loadPath.c_str(), MF_RESOLUTION_MEDIASOURCE, nullptr, &type,
+    hr = resolver->CreateObjectFromURL(loadPath.c_str(), MF_RESOLUTION_MEDIASOURCE, properties.Get(), &type,
                                        object.Receive());
     if (moduleExtension && hr == MF_E_UNSUPPORTED_BYTESTREAM_TYPE) {
         return Fail(failure, PlayerExit::NotPlayable, NotAModuleMessage(kMediaFoundationWords, shownName));

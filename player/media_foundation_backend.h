@@ -12,10 +12,14 @@
 #include <mfidl.h>
 #include <mfreadwrite.h>
 
+#include <optional>
+
 class MediaFoundationBackend : public PlayerBackend {
 public:
-    // Starts Media Foundation for the back-end's lifetime.
-    MediaFoundationBackend();
+    // Starts Media Foundation for the back-end's lifetime. A module is played
+    // from `song` of its songs (an index, or kTralmoAllSongs), or, without
+    // one, as the source plays it: its first song.
+    explicit MediaFoundationBackend(std::optional<ULONG> song = std::nullopt);
     ~MediaFoundationBackend() override;
     MediaFoundationBackend(const MediaFoundationBackend&) = delete;
     MediaFoundationBackend& operator=(const MediaFoundationBackend&) = delete;
@@ -37,6 +41,7 @@ private:
     PlaybackStatus PollReader(DWORD waitMilliseconds);
 
     HRESULT startup_;
+    std::optional<ULONG> song_;
     PlayerOutput output_ = PlayerOutput::Description;
     PcmCapture* capture_ = nullptr;
     ComPtr<IMFMediaSource> source_;

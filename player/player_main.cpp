@@ -12,10 +12,13 @@
 #include "player_pipeline.h"
 #include "player_text.h"
 #include "run_settings.h"
+#include "song_choice.h"
+#include "song_list.h"
 #include "wav_target.h"
 
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <new>
@@ -91,10 +94,24 @@ PlayerExit RunPlayer(const PlayerOptions& options)
     run.infoOnly = options.infoOnly;
     run.loop.showProgress = options.showProgress && IsInteractive(stdout);
     run.loop.consoleColumns = ConsoleColumns(stdout);
-    run.loop.looped = SettingsInForce().LoopedPlayback != 0;
+    // A row of all songs ends after the last, looped playback or not.
+    run.loop.looped = SettingsInForce().LoopedPlayback != 0 && !options.allSongs;
+    run.loop.songs.lengthsReference = SongLengthsOfFile(run.loadPath);
+    const std::size_t songCount = run.loop.songs.lengthsReference.size();
+    if (options.song != 0 && static_cast<std::size_t>(options.song) > std::max<std::size_t>(songCount, 1)) {
+        return Report(PlayerExit::Usage, options.file + L" holds " + std::to_wstring(songCount) +
+                                             (songCount == 1 ? L" song" : L" songs") +
+                                             L"; --subsong takes 1 to " + std::to_wstring(songCount));
+    }
+    run.loop.songs.playing = options.allSongs ? SongsShown::kAll : std::max(options.song - 1, 0);
     run.loop.stopRequested = &g_stopRequested;
     std::unique_ptr<PlayerBackend> backend;
-    if (options.mediaFoundation) {
+    if (options.song != 0 || options.allSongs) {
+        // The filter plays the first song only: a song chosen plays through
+        // the media source, which plays any.
+        backend = std::make_unique<MediaFoundationBackend>(
+            options.allSongs ? kTralmoAllSongs : static_cast<ULONG>(options.song - 1));
+    } else if (options.mediaFoundation) {
         backend = std::make_unique<MediaFoundationBackend>();
     } else {
         backend = std::make_unique<DirectShowBackend>();

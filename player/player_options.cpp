@@ -102,6 +102,15 @@ bool ApplyOption(const std::wstring& option, const wchar_t* value, PlayerOptions
         options->infoOnly = true;
     } else if (option == L"--mf") {
         options->mediaFoundation = true;
+    } else if (option == L"--subsong") {
+        std::int32_t number = 0;
+        if (value == nullptr || !ParseBoundedNumber(value, 1, 999999999, &number)) {
+            *error = L"--subsong takes a song's number, from 1";
+            return false;
+        }
+        options->song = number;
+    } else if (option == L"--all-songs") {
+        options->allSongs = true;
     } else if (option == L"--no-progress") {
         options->showProgress = false;
     } else if (option == L"--wav") {
@@ -178,6 +187,10 @@ bool ParsePlayerOptions(int argc, const wchar_t* const* argv, PlayerOptions* opt
         *error = L"--info and --wav cannot be combined";
         return false;
     }
+    if (options->song != 0 && options->allSongs) {
+        *error = L"--subsong and --all-songs cannot be combined";
+        return false;
+    }
     return true;
 }
 
@@ -203,6 +216,9 @@ std::wstring PlayerUsage(const std::wstring& commandName)
            L"  --wav OUT.wav    write the PCM to OUT.wav as fast as it renders, not played\n"
            L"  --info           print the title, duration, format, song message, settings\n"
            L"  --mf             through Media Foundation (tralmo_mf.dll), not DirectShow\n"
+           L"  --subsong N      play the module's song N, from 1 (--info lists them)\n"
+           L"  --all-songs      play every song of the module, one after another\n"
+           L"                   (both through Media Foundation: the filter plays the first)\n"
            L"  --no-progress    do not draw the progress line\n"
            L"  --help           this text\n"
            L"The filter's settings for this run only (the stored ones stay as they are):\n"

@@ -17,6 +17,8 @@ struct PlayerOptions {
     std::wstring wavPath;         // empty: play to the default audio device
     bool infoOnly = false;        // print what the file holds and stop
     bool mediaFoundation = false; // --mf: through Media Foundation instead of DirectShow
+    std::int32_t song = 0;        // --subsong N: N, from 1; 0: not given
+    bool allSongs = false;        // --all-songs: every song in a row
     bool showProgress = true;     // the progress line, when the output is a console
     bool help = false;
     // In the order given; a later one for the same value wins.

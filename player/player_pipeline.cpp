@@ -33,10 +33,25 @@ std::wstring TitleOf(const ModuleDescription& description, const std::wstring& s
     return title.empty() ? FileNameOf(shownName) : title;
 }
 
-void PrintInfo(const ModuleDescription& description, const std::wstring& shownName)
+// "song 2 of 3", or empty for a module of one song.
+std::wstring SongNumberText(const SongsShown& songs, std::size_t index)
+{
+    if (songs.lengthsReference.size() < 2) {
+        return std::wstring();
+    }
+    return L"song " + std::to_wstring(index + 1) + L" of " + std::to_wstring(songs.lengthsReference.size());
+}
+
+void PrintInfo(const ModuleDescription& description, const std::wstring& shownName, const SongsShown& songs)
 {
     std::wstring text = L"Title:    " + TitleOf(description, shownName) + L"\n";
     text += L"Duration: " + DurationText(description.durationReference) + L"\n";
+    if (songs.lengthsReference.size() > 1) {
+        text += L"Songs:    " + std::to_wstring(songs.lengthsReference.size()) + L"\n";
+        for (std::size_t i = 0; i < songs.lengthsReference.size(); ++i) {
+            text += L"  " + std::to_wstring(i + 1) + L"  " + DurationText(songs.lengthsReference[i]) + L"\n";
+        }
+    }
     text += L"Format:   " +
             (description.hasFormat ? PcmFormatText(description.format) : std::wstring(L"unknown")) + L"\n";
     text += description.songMessage.empty() ? std::wstring(L"Message:  none\n")
@@ -46,10 +61,15 @@ void PrintInfo(const ModuleDescription& description, const std::wstring& shownNa
 }
 
 void PrintHeading(const ModuleDescription& description, const std::wstring& shownName,
-                  const std::wstring& destination)
+                  const std::wstring& destination, const SongsShown& songs)
 {
-    std::wstring text =
-        TitleOf(description, shownName) + L"\n  duration " + DurationText(description.durationReference);
+    std::wstring text = TitleOf(description, shownName);
+    if (songs.lengthsReference.size() > 1) {
+        text += songs.playing == SongsShown::kAll
+                    ? L"\n  all " + std::to_wstring(songs.lengthsReference.size()) + L" songs in a row"
+                    : L"\n  " + SongNumberText(songs, static_cast<std::size_t>(songs.playing));
+    }
+    text += L"\n  duration " + DurationText(description.durationReference);
     if (description.hasFormat) {
         text += L", " + PcmFormatText(description.format);
     }
@@ -118,7 +138,8 @@ PlayerFailure WriteWav(PlayerBackend& backend, const PlayerRun& run)
         if (FAILED(hr)) {
             return Failure(PlayerExit::Failed, WavCreateFailure(run.wavPath, hr));
         }
-        PrintHeading(description, run.shownName, L"writing " + run.wavPath + backend.Through());
+        PrintHeading(description, run.shownName, L"writing " + run.wavPath + backend.Through(),
+                     run.loop.songs);
         outcome = PlayToEnd(backend, description, &capture, run.loop);
         if (FAILED(capture.WriteResult())) {
             outcome = Failure(PlayerExit::Failed, WavWriteFailure(run.wavPath, capture.WriteResult()));
@@ -175,9 +196,17 @@ PlayerFailure PlayToEnd(PlayerBackend& backend, const ModuleDescription& descrip
         }
         // A console that will not say its width is taken as the usual 80 columns.
         const int columns = options.consoleColumns > 0 ? options.consoleColumns : 80;
-        const std::wstring line = options.looped ? LoopedProgressLine(mostPlayedReference, elapsedReference, columns)
-                                                 : ProgressLine(mostPlayedReference, description.durationReference,
-                                                                elapsedReference, columns);
+        // The song playing, where there are several, before the rest, which
+        // gets the columns left.
+        std::wstring song = SongNumberText(options.songs, SongAt(options.songs, mostPlayedReference));
+        if (!song.empty()) {
+            song += L"  ";
+        }
+        const int restColumns = std::max(columns - static_cast<int>(song.size()), 0);
+        const std::wstring line =
+            song + (options.looped ? LoopedProgressLine(mostPlayedReference, elapsedReference, restColumns)
+                                   : ProgressLine(mostPlayedReference, description.durationReference,
+                                                  elapsedReference, restColumns));
         WriteText(stdout, L"\r" + line);
     };
     bool ended = false;
@@ -269,7 +298,7 @@ PlayerFailure RunPipeline(PlayerBackend& backend, const PlayerRun& run)
         if (!backend.Open(run.loadPath, run.shownName, PlayerOutput::Description, nullptr, &failure)) {
             return failure;
         }
-        PrintInfo(backend.Describe(), run.shownName);
+        PrintInfo(backend.Describe(), run.shownName, run.loop.songs);
         return Failure(PlayerExit::Done, std::wstring());
     }
     if (!run.wavPath.empty()) {
@@ -280,6 +309,6 @@ PlayerFailure RunPipeline(PlayerBackend& backend, const PlayerRun& run)
         return failure;
     }
     const ModuleDescription description = backend.Describe();
-    PrintHeading(description, run.shownName, AudioDeviceDescription() + backend.Through());
+    PrintHeading(description, run.shownName, AudioDeviceDescription() + backend.Through(), run.loop.songs);
     return PlayToEnd(backend, description, nullptr, run.loop);
 }

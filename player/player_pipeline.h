@@ -4,6 +4,7 @@
 #pragma once
 
 #include "player_backend.h"
+#include "song_list.h"
 #include "time_base.h"
 
 #include <windows.h>
@@ -28,6 +29,7 @@ struct RunLoopOptions {
     bool looped = false;       // LoopedPlayback is on: the stream has no end
     const std::atomic<bool>* stopRequested = nullptr;
     PlaybackWatchLimits limits;
+    SongsShown songs; // the progress line names the song playing when there are several
 };
 
 // What one run of the player does with its file.

@@ -6,6 +6,7 @@
 #include "pcm_comparison.h"
 #include "program_run.h"
 #include "settings_key.h"
+#include "song_modules.h"
 #include "temp_folder.h"
 #include "tralmo_registration.h"
 
@@ -13,6 +14,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -155,6 +157,52 @@ TEST_F(PlayerThroughMediaFoundation, GivesTheExitCodesOfDirectShow)
     const ProgramResult unregistered = RunPlayer(L"--mf --info " + Path(module));
     EXPECT_EQ(unregistered.exitCode, 4u) << unregistered.standardError;
     EXPECT_NE(unregistered.standardError.find(".s3m"), std::string::npos) << unregistered.standardError;
+}
+
+// A module of three songs: --info lists them, --subsong N and --all-songs
+// play them (through Media Foundation, whatever the back-end asked for),
+// and a song past the last is a usage error.
+TEST_F(PlayerThroughMediaFoundation, ListsAndPlaysEachSongOfAModule)
+{
+    const module_writer::SongModule songs = module_writer::SongModules(ModuleFormat::It)[1];
+    const std::string module = module_writer::WriteModuleFile(songs.description, folder_.Path(), "songs.it");
+
+    const ProgramResult info = RunPlayer(L"--info " + Path(module));
+    EXPECT_EQ(info.exitCode, 0u) << info.standardError;
+    EXPECT_NE(info.standardOutput.find("Duration: 0:02\nSongs:    3\n  1  0:02\n  2  0:01\n  3  0:02\n"),
+              std::string::npos)
+        << info.standardOutput;
+
+    std::vector<std::uint8_t> all;
+    for (int song = 0; song < 3; ++song) {
+        SCOPED_TRACE(song + 1);
+        const std::string wav = folder_.File("song" + std::to_string(song + 1) + ".wav");
+        const ProgramResult played = RunPlayer(L"--subsong " + std::to_wstring(song + 1) + L" --wav " +
+                                               Path(wav) + L" " + Path(module));
+        EXPECT_EQ(played.exitCode, 0u) << played.standardError;
+        EXPECT_NE(played.standardOutput.find("song " + std::to_string(song + 1) + " of 3"), std::string::npos)
+            << played.standardOutput;
+        const std::vector<std::uint8_t> expected =
+            RenderSongWithDumb(module, PcmFormat{}, songs.startOrders[song]);
+        const std::vector<char> bytes = ReadFileBytes(wav);
+        ASSERT_EQ(bytes.size(), 44 + expected.size());
+        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), bytes.begin() + 44,
+                               [](std::uint8_t a, char b) { return a == static_cast<std::uint8_t>(b); }));
+        all.insert(all.end(), expected.begin(), expected.end());
+    }
+    const std::string wav = folder_.File("all.wav");
+    const ProgramResult played = RunPlayer(L"--all-songs --wav " + Path(wav) + L" " + Path(module));
+    EXPECT_EQ(played.exitCode, 0u) << played.standardError;
+    EXPECT_NE(played.standardOutput.find("all 3 songs in a row"), std::string::npos) << played.standardOutput;
+    const std::vector<char> bytes = ReadFileBytes(wav);
+    ASSERT_EQ(bytes.size(), 44 + all.size());
+    EXPECT_TRUE(std::equal(all.begin(), all.end(), bytes.begin() + 44,
+                           [](std::uint8_t a, char b) { return a == static_cast<std::uint8_t>(b); }));
+
+    const ProgramResult past = RunPlayer(L"--subsong 4 " + Path(module));
+    EXPECT_EQ(past.exitCode, 1u);
+    EXPECT_NE(past.standardError.find("holds 3 songs; --subsong takes 1 to 3"), std::string::npos)
+        << past.standardError;
 }
 
 } // namespace

@@ -308,6 +308,8 @@ TEST_F(Player, RefusesACommandLineItDoesNotUnderstandInOneLine)
         {L"--quality 3 tune.it", "--quality takes 0 (none), 1 (linear) or 2 (cubic), 0 to 2"},
         {L"tune.it --voices", "--voices takes the most voices mixed at once, 1 to 256"},
         {L"--volume -5 tune.it", "--volume takes a gain in percent, 0 to 800"},
+        {L"--subsong 0 tune.it", "--subsong takes a song's number, from 1"},
+        {L"--subsong 2 --all-songs tune.it", "--subsong and --all-songs cannot be combined"},
     };
     for (const Case& testCase : cases) {
         SCOPED_TRACE(testCase.reason);
