@@ -50,6 +50,7 @@ HRESULT ModuleMediaSource::CreatePropertyStore(REFIID riid, void** ppv) const
         ModuleProperties properties;
         properties.Title = ShownTitle(WithWindowsLineBreaks(playback_.Title()));
         properties.Comment = WithWindowsLineBreaks(playback_.SongMessage());
+        properties.SongCount = playback_.SongCount();
         const REFERENCE_TIME durationReference = playback_.DurationReference();
         if (durationReference >= 0) {
             properties.DurationReference = static_cast<std::uint64_t>(durationReference);

@@ -3,6 +3,7 @@
 #include "ansi_text.h"
 #include "bounded_length.h"
 #include "module_readers.h"
+#include "module_songs.h"
 #include "module_texts.h"
 #include "shown_title.h"
 #include "time_base.h"
@@ -28,6 +29,11 @@ HRESULT Read(const void* data, std::size_t sizeBytes, std::chrono::milliseconds 
     const std::optional<std::int32_t> lengthModule = MeasureLengthBefore(duh.get(), deadline);
     if (lengthModule) {
         read.DurationReference = static_cast<std::uint64_t>(time_base::ModuleToPlayReference(*lengthModule));
+        // Within what is left of the same bound.
+        const std::optional<std::vector<ModuleSong>> songs = FindSongsBefore(duh.get(), deadline);
+        if (songs) {
+            read.SongCount = static_cast<std::uint32_t>(songs->size());
+        }
     }
     properties = std::move(read);
     return S_OK;

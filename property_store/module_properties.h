@@ -19,6 +19,9 @@ struct ModuleProperties {
     // (not the filter's media time); nothing when it could not be measured
     // within the bound.
     std::optional<std::uint64_t> DurationReference;
+    // How many songs the module holds (each reached from an order no song
+    // before it plays); 0 when they could not be counted within the bound.
+    std::uint32_t SongCount = 0;
 };
 
 // How long measuring a module's length may take before the properties are

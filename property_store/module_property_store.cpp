@@ -119,6 +119,13 @@ void ModulePropertyStore::Fill(const ModuleProperties& module)
     if (!module.Comment.empty()) {
         properties.push_back({PKEY_Comment, module.Comment});
     }
+    // No Windows property counts the parts of one audio file: the counting
+    // ones are documents' (pages, slides), which no audio view shows, and the
+    // music ones number a file among others (track, part of a set). The
+    // subtitle is text that the shell's audio details and search show.
+    if (module.SongCount > 1) {
+        properties.push_back({PKEY_Media_SubTitle, std::to_wstring(module.SongCount) + L" songs"});
+    }
     properties_ = std::move(properties);
     initialized_ = true;
 }

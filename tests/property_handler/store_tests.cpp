@@ -9,6 +9,7 @@
 #include "hostile_modules.h"
 #include "module_properties.h"
 #include "property_handler_dll.h"
+#include "song_modules.h"
 #include "system_code_page.h"
 
 #include <gtest/gtest.h>
@@ -39,6 +40,9 @@ const char* KeyName(const PROPERTYKEY& key)
     }
     if (SameKey(key, PKEY_Comment)) {
         return "System.Comment";
+    }
+    if (SameKey(key, PKEY_Media_SubTitle)) {
+        return "System.Media.SubTitle";
     }
     return "another key";
 }
@@ -115,6 +119,7 @@ struct ModuleCase {
     std::vector<std::string> keys;
     std::wstring title;
     std::wstring comment;
+    std::wstring subtitle = std::wstring(); // the count of songs, for a module of several
 };
 
 ModuleDescription Described(ModuleDescription description, const std::string& title,
@@ -171,6 +176,13 @@ std::vector<ModuleCase> ModuleCases()
         {"xm_looping_back", Described(module_writer::LoopingModule(ModuleFormat::Xm, 40), "Loops"),
          titleAndDuration, L"Loops", L""},
         {"it_ten_minutes", TenMinutesModule(), titleAndDuration, L"Ten minutes", L""},
+        // The duration stays the first song's, which the filter plays.
+        {"s3m_of_three_songs",
+         Described(module_writer::SongModules(ModuleFormat::S3m)[1].description, "Songs"),
+         {"System.Title", "System.Media.Duration", "System.Media.SubTitle"},
+         L"Songs",
+         L"",
+         L"3 songs"},
     };
 }
 
@@ -193,6 +205,10 @@ TEST_P(EachModule, GivesItsKeysWithThePlayTimeAsItsDuration)
     const StoreValue comment = ValueOf(store.Get(), PKEY_Comment);
     EXPECT_EQ(comment.type, module.comment.empty() ? VT_EMPTY : VT_LPWSTR);
     EXPECT_EQ(comment.text, module.comment);
+
+    const StoreValue subtitle = ValueOf(store.Get(), PKEY_Media_SubTitle);
+    EXPECT_EQ(subtitle.type, module.subtitle.empty() ? VT_EMPTY : VT_LPWSTR);
+    EXPECT_EQ(subtitle.text, module.subtitle);
 
     const StoreValue duration = ValueOf(store.Get(), PKEY_Media_Duration);
     EXPECT_EQ(duration.type, VT_UI8);
