@@ -54,6 +54,11 @@ function(tralmo_add_test name)
         set(ARG_TIMEOUT 300)
     endif()
     set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT} FIXTURES_REQUIRED wine_services)
+    # xvfb-run -a takes the first display number without a lock file, so two
+    # display tests started at once may both take it: one at a time.
+    if(ARG_DISPLAY)
+        list(APPEND ARG_LOCK x_display)
+    endif()
     if(ARG_LOCK)
         set_tests_properties(${name} PROPERTIES RESOURCE_LOCK "${ARG_LOCK}")
     endif()
