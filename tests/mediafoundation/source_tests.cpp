@@ -73,6 +73,18 @@ protected:
         EXPECT_TRUE(EverythingReleased());
     }
 
+    // The source's metadata, through its metadata provider service.
+    void ReadMetadata(ComPtr<IMFMetadata>& metadata)
+    {
+        ComPtr<IMFGetService> services;
+        ASSERT_EQ(source_.As(&services), S_OK);
+        ComPtr<IMFMetadataProvider> provider;
+        ASSERT_EQ(services->GetService(MF_METADATA_PROVIDER_SERVICE, IID_IMFMetadataProvider,
+                                       provider.ReceiveVoid()),
+                  S_OK);
+        ASSERT_EQ(provider->GetMFMetadata(descriptor_.Get(), 0, 0, metadata.Receive()), S_OK);
+    }
+
     // Starts and checks the source's and the stream's events, in order.
     void StartAndExpect(const PROPVARIANT& position, MediaEventType streamAnnounce,
                         MediaEventType sourceEvent, MediaEventType streamEvent, LONGLONG expectedTime)
@@ -342,14 +354,8 @@ TEST_P(SourceMetadata, GivesTheTitleAndTheSongMessage)
     description.title = "Metadata tune";
     description.songMessage = GetParam().songMessage;
     Open(description);
-    ComPtr<IMFGetService> services;
-    ASSERT_EQ(source_.As(&services), S_OK);
-    ComPtr<IMFMetadataProvider> provider;
-    ASSERT_EQ(
-        services->GetService(MF_METADATA_PROVIDER_SERVICE, IID_IMFMetadataProvider, provider.ReceiveVoid()),
-        S_OK);
     ComPtr<IMFMetadata> metadata;
-    ASSERT_EQ(provider->GetMFMetadata(descriptor_.Get(), 0, 0, metadata.Receive()), S_OK);
+    ASSERT_NO_FATAL_FAILURE(ReadMetadata(metadata));
 
     PROPVARIANT value;
     ASSERT_EQ(metadata->GetProperty(L"Title", &value), S_OK);
@@ -391,14 +397,8 @@ TEST_F(Source, GivesTextsAboveAsciiAsTheAnsiCodePageReadsThem)
     description.title = "Caf\xE9 \xC0 la carte";
     description.songMessage = "na\xEFve\nline\r\nend";
     Open(description);
-    ComPtr<IMFGetService> services;
-    ASSERT_EQ(source_.As(&services), S_OK);
-    ComPtr<IMFMetadataProvider> provider;
-    ASSERT_EQ(
-        services->GetService(MF_METADATA_PROVIDER_SERVICE, IID_IMFMetadataProvider, provider.ReceiveVoid()),
-        S_OK);
     ComPtr<IMFMetadata> metadata;
-    ASSERT_EQ(provider->GetMFMetadata(descriptor_.Get(), 0, 0, metadata.Receive()), S_OK);
+    ASSERT_NO_FATAL_FAILURE(ReadMetadata(metadata));
     for (const auto& [name, expected] :
          {std::pair{L"Title", fixtures::WideFromAnsi(description.title)},
           std::pair{L"Description", fixtures::WideFromAnsi(description.songMessage)}}) {
